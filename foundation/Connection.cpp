@@ -1,0 +1,176 @@
+#include "Connection.h"
+
+#include "ConnectionString.h"
+#include "Query.h"
+#include "SqlServerDialect.h"
+#include "SqliteDialect.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+static void initSchemaResource() {
+    Q_INIT_RESOURCE(schema);
+}
+
+namespace dolvera {
+namespace {
+
+QString uniqueConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("mySQLdb-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString odbcValue(const QString& v) {
+    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.contains(QLatin1Char('}')))
+        return QLatin1Char('{') + QString(v).replace(QLatin1String("}"), QLatin1String("}}")) +
+               QLatin1Char('}');
+    return v;
+}
+
+QString errorText(const QSqlError& e) {
+    QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("Veritabanına bağlanılamadı.") : t;
+}
+
+// Runs the embedded schema when the file is new (user_version 0).
+void applySchema(Connection& db) {
+    QSqlQuery q(db.database());
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) throw DbError(errorText(q.lastError()));
+    if (q.value(0).toInt() != 0) return;
+    q.finish();
+    initSchemaResource();
+    QFile f(QStringLiteral(":/db/sqlite/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Gömülü veritabanı şeması bulunamadı."));
+    const QString script = QString::fromUtf8(f.readAll());
+    for (const QString& part : script.split(QLatin1Char(';'))) {
+        QString stmt;
+        for (const QString& line : part.split(QLatin1Char('\n')))
+            if (!line.trimmed().startsWith(QLatin1String("--"))) stmt += line + QLatin1Char('\n');
+        if (stmt.trimmed().isEmpty()) continue;
+        if (!q.exec(stmt)) throw DbError(errorText(q.lastError()) + QStringLiteral("\n") + stmt.trimmed());
+    }
+    if (!q.exec(QStringLiteral("PRAGMA user_version = 1"))) throw DbError(errorText(q.lastError()));
+}
+
+}  // namespace
+
+Connection::Connection(QString programDir, QObject* parent)
+    : QObject(parent), programDir_(std::move(programDir)), connectionName_(uniqueConnectionName()) {}
+
+Connection::~Connection() {
+    close();
+    dialect_.reset();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Connection::open() {
+    close();
+    if (beforeConnect) beforeConnect(settings_);
+    const ConnectionString cs(settings_.database);
+    if (settings_.database.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Bağlantı bilgisi yok: tamsel.INI [DB] Database boş."));
+    if (cs.isSqlite())
+        openSqlite(cs.value(QStringLiteral("Data Source")));
+    else
+        openSqlServer();
+}
+
+void Connection::openSqlite(const QString& file) {
+    if (file.trimmed().isEmpty()) throw DbError(QStringLiteral("SQLite: Data Source boş."));
+    const QString path = QDir(programDir_).absoluteFilePath(file.trimmed());
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw DbError(QStringLiteral("SQLite: klasör yok: ") + QFileInfo(path).absolutePath());
+    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                          ? QSqlDatabase::database(connectionName_, false)
+                          : QSqlDatabase::addDatabase("QSQLITE", connectionName_);
+    db.setDatabaseName(path);
+    // Another desk process may be writing: wait for its lock rather than fail at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) throw DbError(errorText(db.lastError()));
+    dialect_ = std::make_unique<SqliteDialect>();
+    try {
+        if (!SqliteDialect::registerFunctions(db))
+            throw DbError(QStringLiteral("SQLite: sunucu işlevleri kaydedilemedi."));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) throw DbError(errorText(q.lastError()));
+        q.finish();
+        applySchema(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::openSqlServer() {
+    const ConnectionString cs(settings_.database);
+    QString host = settings_.hostName;
+    int port = settings_.port;
+    const QString source = cs.value(QStringLiteral("Data Source")).isEmpty()
+                               ? cs.value(QStringLiteral("Server"))
+                               : cs.value(QStringLiteral("Data Source"));
+    if (!source.isEmpty()) {
+        QString s = source;
+        if (s.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)) s = s.mid(4);
+        const int comma = int(s.indexOf(QLatin1Char(',')));
+        host = (comma < 0 ? s : s.left(comma)).trimmed();
+        if (comma >= 0) port = s.mid(comma + 1).trimmed().toInt();
+    }
+    if (port <= 0) port = 1433;
+    const QString catalog = cs.value(QStringLiteral("Initial Catalog")).isEmpty()
+                                ? settings_.catalog
+                                : cs.value(QStringLiteral("Initial Catalog"));
+    const QString user = settings_.user.isEmpty() ? cs.value(QStringLiteral("User ID")) : settings_.user;
+    const QString password =
+        settings_.password.isEmpty() ? cs.value(QStringLiteral("Password")) : settings_.password;
+    if (host.isEmpty()) throw DbError(QStringLiteral("Sunucu adı yok: bağlantı dizesinde Data Source boş."));
+
+    const QString driver = qEnvironmentVariableIsSet("DOLVERA_ODBC_DRIVER")
+                               ? qEnvironmentVariable("DOLVERA_ODBC_DRIVER")
+                               : QStringLiteral("FreeTDS");
+    QStringList parts{QStringLiteral("Driver=") + odbcValue(driver),
+                      QStringLiteral("Server=") + odbcValue(host),
+                      QStringLiteral("Port=") + QString::number(port), QStringLiteral("TDS_Version=7.4"),
+                      QStringLiteral("ClientCharset=UTF-8")};
+    if (!catalog.isEmpty()) parts << QStringLiteral("Database=") + odbcValue(catalog);
+    if (!user.isEmpty()) parts << QStringLiteral("UID=") + odbcValue(user);
+    if (!password.isEmpty()) parts << QStringLiteral("PWD=") + odbcValue(password);
+
+    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                          ? QSqlDatabase::database(connectionName_, false)
+                          : QSqlDatabase::addDatabase("QODBC", connectionName_);
+    db.setDatabaseName(parts.join(QLatin1Char(';')));
+    // Without a login time-out a server that accepts but never answers hangs the desk for minutes.
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
+    if (!db.open()) throw DbError(errorText(db.lastError()));
+    dialect_ = std::make_unique<SqlServerDialect>();
+}
+
+void Connection::close() {
+    if (QSqlDatabase::contains(connectionName_)) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) db.close();
+    }
+}
+
+bool Connection::isOpen() const {
+    return QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+bool Connection::isSqlite() const {
+    return dynamic_cast<const SqliteDialect*>(dialect_.get()) != nullptr;
+}
+
+const SqlDialect& Connection::dialect() const {
+    if (!dialect_) throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    return *dialect_;
+}
+
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+}  // namespace dolvera

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace dolvera {
+
+class SqlDialect;
+
+// The six values the before-connect step applies ("tamsel.INI" section DB).
+struct ConnectionSettings {
+    QString hostName;
+    QString database;  // the connection string: Provider=SQLOLEDB;... or Provider=SQLite;Data Source=FILE
+    QString user;
+    QString password;
+    QString catalog;
+    int port = 0;
+};
+
+// The one database connection of the program (mySQLdb). Autocommit, text as UTF-16, a login
+// time-out of 10 s. Which dialect it speaks follows the connection string's Provider.
+class Connection : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kLoginTimeoutSeconds = 10;
+
+    explicit Connection(QString programDir, QObject* parent = nullptr);
+    ~Connection() override;
+
+    // Runs every time open() is about to connect and may change the settings.
+    std::function<void(ConnectionSettings&)> beforeConnect;
+
+    ConnectionSettings& settings() { return settings_; }
+    const QString& programDir() const { return programDir_; }
+
+    // Runs beforeConnect, then connects. Throws DbError with the driver's text on failure.
+    void open();
+    void close();
+    bool isOpen() const;
+    bool isSqlite() const;
+
+    const SqlDialect& dialect() const;
+    QSqlDatabase database() const;
+
+  private:
+    void openSqlite(const QString& file);
+    void openSqlServer();
+
+    QString programDir_;
+    QString connectionName_;
+    ConnectionSettings settings_;
+    std::unique_ptr<SqlDialect> dialect_;
+};
+
+}  // namespace dolvera

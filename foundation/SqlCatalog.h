@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace dolvera {
+
+// A statement text the program carries, with the ways its placeholder lines get filled. Tests run
+// every entry on SQLite and check its T-SQL syntax.
+struct CatalogEntry {
+    QString name;
+    QStringList lines;
+    QList<QHash<int, QString>> fillings;  // line number -> text; an empty list means "as written"
+};
+
+}  // namespace dolvera

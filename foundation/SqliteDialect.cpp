@@ -1,0 +1,460 @@
+#include "SqliteDialect.h"
+
+#include "Clock.h"
+#include "Connection.h"
+#include "DbError.h"
+#include "Query.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace dolvera {
+namespace {
+
+constexpr const char* kDateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
+
+QDateTime& statementNow() {
+    static QDateTime now;
+    return now;
+}
+
+// Applies fn to the parts of the text outside string literals, so a literal is never rewritten.
+template <typename Fn>
+QString outsideLiterals(const QString& sql, Fn fn) {
+    QString out;
+    QString code;
+    int i = 0;
+    while (i < sql.size()) {
+        if (sql[i] == QLatin1Char('\'')) {
+            out += fn(code);
+            code.clear();
+            int j = i + 1;
+            while (j < sql.size()) {
+                if (sql[j] == QLatin1Char('\'')) {
+                    if (j + 1 < sql.size() && sql[j + 1] == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else {
+            code += sql[i++];
+        }
+    }
+    return out + fn(code);
+}
+
+// Index of the parenthesis closing the one at open, skipping literals; -1 when unbalanced.
+int matchingParen(const QString& s, int open) {
+    int depth = 0;
+    bool inLiteral = false;
+    for (int i = open; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'')) inLiteral = !inLiteral;
+        if (inLiteral) continue;
+        if (c == QLatin1Char('(')) ++depth;
+        if (c == QLatin1Char(')') && --depth == 0) return i;
+    }
+    return -1;
+}
+
+QString rewriteCastAsDate(QString s) {
+    static const QRegularExpression cast(QStringLiteral("\\bCAST\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression asDate(
+        QStringLiteral("^(.*)\\s+AS\\s+DATE\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    int from = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = cast.match(s, from);
+        if (!m.hasMatch()) return s;
+        const int open = m.capturedEnd() - 1;
+        const int close = matchingParen(s, open);
+        if (close < 0) return s;
+        const QRegularExpressionMatch inner = asDate.match(s.mid(open + 1, close - open - 1));
+        if (inner.hasMatch()) {
+            const QString repl = QStringLiteral("date(") + inner.captured(1).trimmed() + QLatin1Char(')');
+            s.replace(m.capturedStart(), close - m.capturedStart() + 1, repl);
+            from = m.capturedStart() + 5;
+        } else {
+            from = open + 1;
+        }
+    }
+}
+
+bool followsSetOperator(const QString& before) {
+    static const QRegularExpression re(QStringLiteral("\\b(UNION(\\s+ALL)?|EXCEPT|INTERSECT)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(before).hasMatch();
+}
+
+// SELECT TOP(n) ...: a member of a UNION becomes a sub-select with LIMIT; a plain statement gets
+// LIMIT at its end, after its ORDER BY, which is where TOP applies on the server.
+QString rewriteTop(QString s) {
+    static const QRegularExpression top(
+        QStringLiteral("\\bSELECT\\s+TOP\\s*(?:\\(\\s*(\\d+)\\s*\\)|(\\d+))\\s+"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression memberEnd(QStringLiteral("^\\s*(UNION|EXCEPT|INTERSECT|ORDER\\s+BY)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (;;) {
+        const QRegularExpressionMatch m = top.match(s);
+        if (!m.hasMatch()) return s;
+        const QString n = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        const int bodyStart = m.capturedEnd();
+        // End of this SELECT: a set operator or ORDER BY at depth 0, a closing parenthesis, or the end.
+        int end = s.size();
+        bool compound = followsSetOperator(s.left(m.capturedStart()));
+        int depth = 0;
+        bool inLiteral = false;
+        for (int i = bodyStart; i < s.size(); ++i) {
+            const QChar c = s[i];
+            if (c == QLatin1Char('\'')) inLiteral = !inLiteral;
+            if (inLiteral) continue;
+            if (c == QLatin1Char('(')) ++depth;
+            if (c == QLatin1Char(')') && depth-- == 0) {
+                end = i;
+                break;
+            }
+            if (depth == 0 && (i == bodyStart || !s[i - 1].isLetterOrNumber())) {
+                const QRegularExpressionMatch e = memberEnd.match(s.mid(i));
+                if (e.hasMatch()) {
+                    if (!e.captured(1).startsWith(QLatin1String("ORDER"), Qt::CaseInsensitive))
+                        compound = true;
+                    if (compound || !e.captured(1).startsWith(QLatin1String("ORDER"), Qt::CaseInsensitive)) {
+                        end = i;
+                        break;
+                    }
+                }
+            }
+        }
+        QString body = s.mid(bodyStart, end - bodyStart);
+        QString trailing;
+        while (!body.isEmpty() && body.back().isSpace()) {
+            trailing.prepend(body.back());
+            body.chop(1);
+        }
+        const QString repl =
+            compound ? QStringLiteral("SELECT * FROM (SELECT ") + body + QStringLiteral(" LIMIT ") + n +
+                           QLatin1Char(')') + trailing
+                     : QStringLiteral("SELECT ") + body + QStringLiteral(" LIMIT ") + n + trailing;
+        s.replace(m.capturedStart(), end - m.capturedStart(), repl);
+    }
+}
+
+QString translateCode(const QString& code) {
+    static const QRegularExpression nolock(QStringLiteral("\\s*\\bWITH\\s*\\(\\s*NOLOCK\\s*\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dbo(
+        QStringLiteral("(?<![\\w.\\]])(?:\\[?KRV\\]?\\s*\\.\\s*)?\\[?dbo\\]?\\s*\\.\\s*\\[?(\\w+)\\]?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression schema(
+        QStringLiteral("(?<![\\w.\\]])\\[?(Stock|Tracking)\\]?\\s*\\.\\s*\\[?(\\w+)\\]?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression unit(QStringLiteral("\\b(DATEADD|DATEDIFF)\\s*\\(\\s*([A-Za-z]+)\\s*,"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression convertDate(QStringLiteral("\\bCONVERT\\s*\\(\\s*DATE\\s*,"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QString s = code;
+    s.replace(nolock, QString());
+    s.replace(dbo, QStringLiteral("\\1"));
+    s.replace(schema, QStringLiteral("\\1_\\2"));
+    s.replace(unit, QStringLiteral("\\1('\\2',"));
+    s.replace(convertDate, QStringLiteral("date("));
+    return s;
+}
+
+// --- server functions -------------------------------------------------------------------------
+
+QDateTime parseDateTime(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ "
+                       "T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    QString ms = m.captured(7);
+    while (!ms.isEmpty() && ms.size() < 3) ms += QLatin1Char('0');
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms.toInt());
+    if (!d.isValid() || !t.isValid()) return {};
+    return QDateTime(d, t, Qt::UTC);  // naive: no zone arithmetic on server-side values
+}
+
+QDateTime argDateTime(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_NULL) return {};
+    const auto* txt = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return txt ? parseDateTime(QString::fromUtf8(txt)) : QDateTime();
+}
+
+void resultDateTime(sqlite3_context* ctx, const QDateTime& dt) {
+    if (!dt.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray text = dt.toString(QLatin1String(kDateTimeFormat)).toUtf8();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+QDateTime nowLocal() {
+    const QDateTime& n = statementNow();
+    return n.isValid() ? n : Clock::now();
+}
+
+void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+    const QDateTime n = nowLocal();
+    resultDateTime(ctx, QDateTime(n.date(), n.time(), Qt::UTC));
+}
+
+void fnGetUtcDate(sqlite3_context* ctx, int, sqlite3_value**) {
+    const QDateTime u = nowLocal().toUTC();
+    resultDateTime(ctx, QDateTime(u.date(), u.time(), Qt::UTC));
+}
+
+enum class Unit { Year, Quarter, Month, Week, Day, Hour, Minute, Second, Millisecond, Unknown };
+
+Unit parseUnit(sqlite3_value* v) {
+    const auto* txt = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const QString u = QString::fromUtf8(txt ? txt : "").toLower();
+    if (u == "year" || u == "yy" || u == "yyyy") return Unit::Year;
+    if (u == "quarter" || u == "qq" || u == "q") return Unit::Quarter;
+    if (u == "month" || u == "mm" || u == "m") return Unit::Month;
+    if (u == "week" || u == "wk" || u == "ww") return Unit::Week;
+    if (u == "day" || u == "dd" || u == "d" || u == "dayofyear" || u == "dy" || u == "y") return Unit::Day;
+    if (u == "hour" || u == "hh") return Unit::Hour;
+    if (u == "minute" || u == "mi" || u == "n") return Unit::Minute;
+    if (u == "second" || u == "ss" || u == "s") return Unit::Second;
+    if (u == "millisecond" || u == "ms") return Unit::Millisecond;
+    return Unit::Unknown;
+}
+
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const Unit unit = parseUnit(argv[0]);
+    if (unit == Unit::Unknown) {
+        sqlite3_result_error(ctx, "DATEADD: unknown date part", -1);
+        return;
+    }
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDateTime dt = argDateTime(argv[2]);
+    if (!dt.isValid()) {
+        sqlite3_result_error(ctx, "Conversion failed when converting date and/or time from character string.",
+                             -1);
+        return;
+    }
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    QDateTime r;
+    switch (unit) {
+        case Unit::Year:
+            r = dt.addYears(int(n));
+            break;
+        case Unit::Quarter:
+            r = dt.addMonths(int(n * 3));
+            break;
+        case Unit::Month:
+            r = dt.addMonths(int(n));
+            break;
+        case Unit::Week:
+            r = dt.addDays(n * 7);
+            break;
+        case Unit::Day:
+            r = dt.addDays(n);
+            break;
+        case Unit::Hour:
+            r = dt.addSecs(n * 3600);
+            break;
+        case Unit::Minute:
+            r = dt.addSecs(n * 60);
+            break;
+        case Unit::Second:
+            r = dt.addSecs(n);
+            break;
+        case Unit::Millisecond:
+            r = dt.addMSecs(n);
+            break;
+        case Unit::Unknown:
+            break;
+    }
+    resultDateTime(ctx, r);
+}
+
+// Counts unit boundaries crossed between a and b, as the server does.
+void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const Unit unit = parseUnit(argv[0]);
+    const QDateTime a = argDateTime(argv[1]);
+    const QDateTime b = argDateTime(argv[2]);
+    if (unit == Unit::Unknown) {
+        sqlite3_result_error(ctx, "DATEDIFF: unknown date part", -1);
+        return;
+    }
+    if (!a.isValid() || !b.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto floorDiv = [](qint64 x, qint64 d) { return x >= 0 ? x / d : -((-x + d - 1) / d); };
+    const qint64 ams = a.toMSecsSinceEpoch();
+    const qint64 bms = b.toMSecsSinceEpoch();
+    qint64 r = 0;
+    switch (unit) {
+        case Unit::Year:
+            r = b.date().year() - a.date().year();
+            break;
+        case Unit::Quarter:
+            r = (b.date().year() * 4 + (b.date().month() - 1) / 3) -
+                (a.date().year() * 4 + (a.date().month() - 1) / 3);
+            break;
+        case Unit::Month:
+            r = (b.date().year() * 12 + b.date().month()) - (a.date().year() * 12 + a.date().month());
+            break;
+        case Unit::Week:
+            r = floorDiv(a.date().daysTo(b.date()) + a.date().dayOfWeek() % 7, 7);
+            break;
+        case Unit::Day:
+            r = a.date().daysTo(b.date());
+            break;
+        case Unit::Hour:
+            r = floorDiv(bms, 3600000) - floorDiv(ams, 3600000);
+            break;
+        case Unit::Minute:
+            r = floorDiv(bms, 60000) - floorDiv(ams, 60000);
+            break;
+        case Unit::Second:
+            r = floorDiv(bms, 1000) - floorDiv(ams, 1000);
+            break;
+        case Unit::Millisecond:
+            r = bms - ams;
+            break;
+        case Unit::Unknown:
+            break;
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+QString normalisedDateText(const QString& text) {
+    static const QRegularExpression dateOnly(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}\\s*$"));
+    static const QRegularExpression dateTime(
+        QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}[ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?\\s*$"));
+    if (dateOnly.match(text).hasMatch()) {
+        const QDateTime dt = parseDateTime(text);
+        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd")) : text;
+    }
+    if (dateTime.match(text).hasMatch()) {
+        const QDateTime dt = parseDateTime(text);
+        return dt.isValid() ? dt.toString(QLatin1String(kDateTimeFormat)) : text;
+    }
+    return text;
+}
+
+}  // namespace
+
+QString SqliteDialect::formatDateTime(const QDateTime& dt) {
+    return dt.toString(QLatin1String(kDateTimeFormat));
+}
+
+QString SqliteDialect::translate(const QString& tsql) const {
+    QString s = outsideLiterals(tsql, translateCode);
+    s = rewriteCastAsDate(s);
+    s = rewriteTop(s);
+    return s;
+}
+
+QVariant SqliteDialect::bindValue(const QVariant& value) const {
+    if (value.isNull()) return value;
+    switch (value.typeId()) {
+        case QMetaType::QDateTime:
+            return formatDateTime(value.toDateTime());
+        case QMetaType::QDate:
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000");
+        case QMetaType::QTime:
+            return QStringLiteral("1899-12-30 ") + value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        case QMetaType::QString:
+            return normalisedDateText(value.toString());
+        case QMetaType::Bool:
+            return value.toBool() ? 1 : 0;
+        default:
+            return value;
+    }
+}
+
+QVariant SqliteDialect::readValue(const QVariant& value) const {
+    if (value.typeId() != QMetaType::QString) return value;
+    const QString s = value.toString();
+    // Only the stored date-time form becomes a date-time; other texts stay texts.
+    if (s.size() == 23 && s[4] == QLatin1Char('-') && s[10] == QLatin1Char(' ') &&
+        s[19] == QLatin1Char('.')) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(kDateTimeFormat));
+        if (dt.isValid()) return dt;
+    }
+    return value;
+}
+
+QString SqliteDialect::insertReturning(const QString& insert, const QString& identityColumn,
+                                       const QString& alias) const {
+    return insert + QStringLiteral("\nRETURNING ") + identityColumn + QStringLiteral(" AS ") + alias;
+}
+
+void SqliteDialect::beginStatement() {
+    statementNow() = Clock::now();
+}
+
+bool SqliteDialect::registerFunctions(const QSqlDatabase& db) {
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return false;
+    sqlite3* h = *static_cast<sqlite3* const*>(v.data());
+    if (!h) return false;
+    const int flags = SQLITE_UTF8;  // not deterministic: GETDATE moves with the clock
+    bool ok = sqlite3_create_function_v2(h, "GETDATE", 0, flags, nullptr, fnGetDate, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_create_function_v2(h, "GETUTCDATE", 0, flags, nullptr, fnGetUtcDate, nullptr, nullptr,
+                                          nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_create_function_v2(h, "DATEADD", 3, flags | SQLITE_DETERMINISTIC, nullptr, fnDateAdd,
+                                          nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_create_function_v2(h, "DATEDIFF", 3, flags | SQLITE_DETERMINISTIC, nullptr, fnDateDiff,
+                                          nullptr, nullptr, nullptr) == SQLITE_OK;
+    return ok;
+}
+
+QStringList routeTicketInsertLines() {
+    return {
+        QStringLiteral(
+            "INSERT INTO Tracking.RouteTicket (DeviceId, RouteDate, RouteId, GroupNo, GroupOrderNumber, "
+            "RefFisKayitNo)"),
+        QStringLiteral(
+            "VALUES (:DeviceId, DATEADD(MINUTE, DATEDIFF(MINUTE, GETDATE(), GETUTCDATE()), :RouteDate), "
+            ":RouteId, :GroupNo, :GroupOrderNumber, :RefFisKayitNo)"),
+    };
+}
+
+QStringList routeLogInsertLines() {
+    return {
+        QStringLiteral("INSERT INTO Tracking.RouteLog (DeviceId, RouteDate, RouteId, RefFisKayitNo)"),
+        QStringLiteral(
+            "VALUES (:DeviceId, DATEADD(MINUTE, DATEDIFF(MINUTE, GETDATE(), GETUTCDATE()), :RouteDate), "
+            ":RouteId, :RefFisKayitNo)"),
+    };
+}
+
+void SqliteDialect::callProcedure(Connection& db, const QString& name, const QStringList& names,
+                                  const QVariantList& values) const {
+    QString bare = name;
+    bare.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (bare.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive)) bare = bare.mid(4);
+    if (bare.compare(QLatin1String("SPInsertRouteTicketWithFisNoByKIOSK"), Qt::CaseInsensitive) != 0)
+        throw DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+    Query ticket(db, QStringLiteral("SPInsertRouteTicket"), routeTicketInsertLines());
+    Query log(db, QStringLiteral("SPInsertRouteLog"), routeLogInsertLines());
+    for (int i = 0; i < names.size(); ++i) {
+        ticket.setParam(names[i], values.value(i));
+        log.setParam(names[i], values.value(i));
+    }
+    ticket.exec();
+    log.exec();
+}
+
+}  // namespace dolvera

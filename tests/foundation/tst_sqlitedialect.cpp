@@ -1,0 +1,160 @@
+#include "Clock.h"
+#include "SqliteDialect.h"
+#include "TestDb.h"
+
+#include <QtTest>
+
+using namespace dolvera;
+
+class TestSqliteDialect : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2021, 3, 25), QTime(10, 15, 20))); }
+    void cleanup() { Clock::reset(); }
+
+    void translate_data() {
+        QTest::addColumn<QString>("tsql");
+        QTest::addColumn<QString>("sqlite");
+        QTest::newRow("nolock and dbo")
+            << "SELECT * FROM dbo.krv_tamsel_hatlar WITH (NOLOCK)\nWHERE FirmaNo = ?"
+            << "SELECT * FROM krv_tamsel_hatlar\nWHERE FirmaNo = ?";
+        QTest::newRow("bracketed three-part name")
+            << "FROM [KRV].[dbo].[krv_tamsel_TombalaDetay] WITH (NOLOCK)"
+            << "FROM krv_tamsel_TombalaDetay";
+        QTest::newRow("bracketed dbo") << "INSERT INTO [dbo].[krv_FisGrup]"
+                                       << "INSERT INTO krv_FisGrup";
+        QTest::newRow("schemas to one-file names")
+            << "LEFT JOIN Stock.Device B WITH (NOLOCK) ON (B.FirmId=A.FirmaNo) WHERE Id IN (SELECT DeviceId "
+               "FROM "
+               "[Tracking].[UserDevice] WHERE UserId=7)"
+            << "LEFT JOIN Stock_Device B ON (B.FirmId=A.FirmaNo) WHERE Id IN (SELECT DeviceId FROM "
+               "Tracking_UserDevice WHERE UserId=7)";
+        QTest::newRow("date units quoted") << "RouteDate= DATEADD(MINUTE, DATEDIFF(MINUTE, "
+                                              "GETDATE(),GETUTCDATE()), ?) AND dateAdd(second, ?, ?)"
+                                           << "RouteDate= DATEADD('MINUTE', DATEDIFF('MINUTE', "
+                                              "GETDATE(),GETUTCDATE()), ?) AND dateAdd('second', ?, "
+                                              "?)";
+        QTest::newRow("convert and cast to date")
+            << "AND CONVERT(Date, A.FisGidisTS)= ? AND CAST(FisGidisTS As Date) = ? "
+            << "AND date( A.FisGidisTS)= ? AND date(FisGidisTS) = ? ";
+        QTest::newRow("cast to another type stays") << "CAST(x AS int)"
+                                                    << "CAST(x AS int)";
+        QTest::newRow("literal untouched") << "SELECT 'dbo.x WITH (NOLOCK)' FROM dbo.x"
+                                           << "SELECT 'dbo.x WITH (NOLOCK)' FROM x";
+        QTest::newRow("top in a union member")
+            << "SELECT 1 as SiraNo FROM Stock.Device\nUNION\nSELECT TOP(1) A.Id as SiraNo FROM "
+               "krv_tamsel_DUAL as "
+               "A\nORDER BY SiraNo"
+            << "SELECT 1 as SiraNo FROM Stock_Device\nUNION\nSELECT * FROM (SELECT A.Id as SiraNo FROM "
+               "krv_tamsel_DUAL as A LIMIT 1)\nORDER BY SiraNo";
+        QTest::newRow("top in a plain select goes after order by")
+            << "SELECT TOP 2 Id FROM x ORDER BY Id DESC"
+            << "SELECT Id FROM x ORDER BY Id DESC LIMIT 2";
+    }
+    void translate() {
+        QFETCH(QString, tsql);
+        QFETCH(QString, sqlite);
+        QCOMPARE(SqliteDialect().translate(tsql), sqlite);
+    }
+
+    // The server functions answer from the desk's clock and count boundaries like the server.
+    void serverFunctions_data() {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("getdate") << "GETDATE()" << QVariant(QDateTime(QDate(2021, 3, 25), QTime(10, 15, 20)));
+        QTest::newRow("utc is three hours behind")
+            << "GETUTCDATE()" << QVariant(QDateTime(QDate(2021, 3, 25), QTime(7, 15, 20)));
+        QTest::newRow("offset in minutes") << "DATEDIFF(MINUTE, GETDATE(), GETUTCDATE())" << QVariant(-180);
+        QTest::newRow("dateadd seconds") << "dateAdd(second, -2400, '2021-03-25 07:40')"
+                                         << QVariant(QDateTime(QDate(2021, 3, 25), QTime(7, 0)));
+        QTest::newRow("dateadd across midnight") << "DATEADD(MINUTE, 90, '2021-03-25 23:00:00')"
+                                                 << QVariant(QDateTime(QDate(2021, 3, 26), QTime(0, 30)));
+        QTest::newRow("datediff counts boundaries")
+            << "DATEDIFF(MINUTE, '2021-03-25 07:00:59', '2021-03-25 07:01:00')" << QVariant(1);
+        QTest::newRow("datediff negative")
+            << "DATEDIFF(second, '2021-03-25 07:00:01', '2021-03-25 07:00:00.500')" << QVariant(-1);
+        QTest::newRow("null in null out") << "DATEADD(MINUTE, 1, NULL)" << QVariant();
+    }
+    void serverFunctions() {
+        QFETCH(QString, expr);
+        QFETCH(QVariant, expected);
+        TestDb t;
+        const QVariant got = t.scalar(QStringLiteral("SELECT ") + expr + QStringLiteral(" AS v"));
+        if (!expected.isValid()) {
+            QVERIFY(got.isNull());
+        } else if (expected.typeId() == QMetaType::QDateTime) {
+            QCOMPARE(got.toDateTime(), expected.toDateTime());
+        } else {
+            QCOMPARE(got.toLongLong(), expected.toLongLong());
+        }
+    }
+
+    void badDateTextIsAnError() {
+        TestDb t;
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 t.scalar(QStringLiteral("SELECT DATEADD(MINUTE, 1, 'yarın') AS v")));
+    }
+
+    void functionsSurviveReopen() {
+        TestDb t;
+        t.db->close();
+        t.db->open();
+        QCOMPARE(t.scalar(QStringLiteral("SELECT DATEDIFF(MINUTE, GETDATE(), GETUTCDATE()) AS v")).toInt(),
+                 -180);
+    }
+
+    // A date text without leading zeros compares with a stored date as on the server.
+    void dateTextsAreNormalisedWhenBound() {
+        TestDb t;
+        t.exec(
+            QStringLiteral("INSERT INTO dbo.krv_tamsel_Tombala (FirmId, Tarih, TombalaSaati) VALUES (1, :T, "
+                           "GETDATE())"),
+            {{"T", QDate(2021, 6, 8)}});
+        QCOMPARE(t.scalar(QStringLiteral(
+                              "SELECT COUNT(*) AS n FROM [KRV].[dbo].[krv_tamsel_Tombala] WITH (NOLOCK) "
+                              "WHERE CONVERT(Date, Tarih) = :Tarih"),
+                          {{"Tarih", QStringLiteral("2021-6-8")}})
+                     .toInt(),
+                 1);
+        QCOMPARE(t.scalar(QStringLiteral("SELECT Tarih FROM krv_tamsel_Tombala")).toDateTime(),
+                 QDateTime(QDate(2021, 6, 8), QTime(0, 0)));
+    }
+
+    // The tracking procedure stores the departure in UTC with the present offset; the cancellation
+    // finds the row again by the same conversion.
+    void procedureStoresUtcAndCancellationFindsIt() {
+        TestDb t;
+        StoredProc sp(*t.db, QStringLiteral("dbo.SPInsertRouteTicketWithFisNoByKIOSK"));
+        sp.setParam(QStringLiteral("DeviceId"), 17);
+        sp.setParam(QStringLiteral("RouteDate"), QStringLiteral("2021-03-25 07:30"));
+        sp.setParam(QStringLiteral("RouteId"), 501);
+        sp.setParam(QStringLiteral("GroupNo"), 0);
+        sp.setParam(QStringLiteral("GroupOrderNumber"), 1);
+        sp.setParam(QStringLiteral("RefFisKayitNo"), 42);
+        sp.exec();
+        QCOMPARE(t.scalar(QStringLiteral("SELECT RouteDate FROM Tracking.RouteTicket WHERE DeviceId = 17"))
+                     .toDateTime(),
+                 QDateTime(QDate(2021, 3, 25), QTime(4, 30)));
+        QCOMPARE(t.scalar(QStringLiteral("SELECT RefFisKayitNo FROM Tracking.RouteTicket")).toInt(), 42);
+
+        const QString where = QStringLiteral(
+            "WHERE DeviceId = :DeviceID\n  AND RouteDate= DATEADD(MINUTE, DATEDIFF(MINUTE, "
+            "GETDATE(),GETUTCDATE()), "
+            ":RouteDate)");
+        t.exec(QStringLiteral("UPDATE Tracking.RouteLog SET RouteDate = NULL\n") + where,
+               {{"DeviceID", 17}, {"RouteDate", QDateTime(QDate(2021, 3, 25), QTime(7, 30))}});
+        t.exec(QStringLiteral("DELETE FROM Tracking.RouteTicket \n") + where,
+               {{"DeviceID", 17}, {"RouteDate", QDateTime(QDate(2021, 3, 25), QTime(7, 30))}});
+        QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM Tracking.RouteTicket")).toInt(), 0);
+        QVERIFY(t.scalar(QStringLiteral("SELECT RouteDate FROM Tracking.RouteLog")).isNull());
+    }
+
+    void unknownProcedureIsAnError() {
+        TestDb t;
+        StoredProc sp(*t.db, QStringLiteral("dbo.NoSuchProc"));
+        QVERIFY_THROWS_EXCEPTION(DbError, sp.exec());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqliteDialect)
+#include "tst_sqlitedialect.moc"
