@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Connection.h"
+#include "Provisioning.h"
+#include "Query.h"
+#include "Settings.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QStringList>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QWidget;
+
+// The desk's main window. It stays open the whole working day; every other window opens from it.
+// Lifecycle: created (settings read, page 0 shown) -> shown (caption, start-up timer) -> started
+// (connected, lines loaded, clock running) or closing (no lines or no connection).
+class TFrm_main : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TFrm_main(QString programDir, QStringList args, QWidget* parent = nullptr);
+    ~TFrm_main() override;
+
+    dolvera::Connection& mySQLdb() { return mySQLdb_; }
+    dolvera::Query& qryHatlar() { return qryHatlar_; }
+    dolvera::Query& qryPlaka() { return qryPlaka_; }
+    const dolvera::LocalSettings& settings() const { return settings_; }
+    bool testMode() const { return testMode_; }
+    QString programVersion() const { return programVersion_; }
+    const QString& programDir() const { return programDir_; }
+    // The day the queue list shows (its date picker dtpT1); set to today by the start-up.
+    QDate dtpT1Date() const { return dtpT1Date_; }
+
+    // The program version: four decimal numbers joined by ".", "0.0.0.0" when the build carries none.
+    static QString DosyaVersiyonu();
+
+    // The layout routine: header widths and the centred bands of the card page.
+    void EkraniDuzenle();
+    // Rebuilds the lines and today's timetables.
+    void HatTarifeleriniYukle();
+    // Refreshes the bell list in the header.
+    void ZilListesiniYenile();
+    // Looks for a newer program version and starts its download.
+    void YeniVersiyonKontrol();
+
+  signals:
+    // End of the start-up sequence: started is false when the window is closing (no lines, no
+    // connection).
+    void startupFinished(bool started);
+
+  public slots:
+    void tmrShowTimer();
+    void tmrSaatTimer();
+    void Panel8Click();
+    void pnlPlanlamaClick();
+    void Panel11Click();
+    void btnKapatClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void kontrolleriOlustur();  // the widgets, AnaSayfaKontroller.cpp
+    QWidget* basBandiOlustur();
+    QWidget* hatSecSayfasiOlustur();
+    void FormCreate();
+    void FormShow();
+    bool baslangiciCalistir();  // steps 3 to 7 of the start-up sequence
+
+    QString programDir_;
+    QStringList args_;
+    bool testMode_ = false;
+    bool shown_ = false;
+    QString programVersion_;
+    dolvera::LocalSettings settings_;
+    QDate dtpT1Date_;
+
+    dolvera::ConnectionSetup connectionSetup_;
+    dolvera::Connection mySQLdb_;
+    dolvera::Query qryHatlar_;
+    dolvera::Query qryPlaka_;
+
+    QTimer* tmrShow = nullptr;
+    QTimer* tmrSaat = nullptr;
+
+    QWidget* pnlTarihSaat = nullptr;
+    QFrame* pnlTarih = nullptr;
+    QLabel* lblTarih = nullptr;
+    QLabel* pnlSaat = nullptr;
+    QFrame* pnlMesaj = nullptr;
+    QTableView* DBGrid5 = nullptr;
+    QPushButton* btnKapat = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QPushButton* Panel8 = nullptr;
+    QPushButton* pnlPlanlama = nullptr;
+    QPushButton* Panel11 = nullptr;
+    QLabel* lblGrupNum1 = nullptr;
+    QLabel* lblGrupNum2 = nullptr;
+};

@@ -1,0 +1,341 @@
+// The desk's start-up: from a folder with settings to the started main window, or to the message
+// and the closed window when there are no lines or no connection.
+#include "Acilis.h"
+#include "AnaSayfa.h"
+#include "Clock.h"
+#include "GunAdlari.h"
+#include "Messages.h"
+#include "support/DeskFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dolvera;
+
+namespace {
+
+const QString kBaglantiYok =
+    QStringLiteral("DİKKAT! Ana bilgisayarla bağlantı kurulamadı.\r\nProgram kapatılacak....\r\n");
+
+// A Wednesday morning.
+const QDateTime kSimdi(QDate(2021, 3, 24), QTime(7, 45, 12));
+
+// Far above the 10 s login time-out; only here so a hanging start-up fails instead of blocking.
+constexpr int kStartupGuardMs = 30000;
+
+struct Outcome {
+    bool finished = false;
+    bool started = false;
+    QStringList messages;
+};
+
+// Shows the window and waits for the end of its start-up sequence.
+Outcome runStartup(TFrm_main& w) {
+    MessageRecorder recorder;
+    QSignalSpy spy(&w, &TFrm_main::startupFinished);
+    w.show();
+    Outcome o;
+    o.finished = spy.wait(kStartupGuardMs);
+    if (o.finished) o.started = spy.first().first().toBool();
+    o.messages = recorder.texts();
+    return o;
+}
+
+QString text(TFrm_main& w, const char* name) {
+    auto* label = w.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+bool splashOpen() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<TdlgAcilis*>(top)) return true;
+    return false;
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        // The provisioning request must fail at once rather than reach whatever runs on this machine.
+        qputenv("DOLVERA_PROVISIONING_HOST",
+                QByteArray("127.0.0.1:") + QByteArray::number(fixture::closedPort()));
+    }
+    void init() { Clock::setFixed(kSimdi); }
+    void cleanup() { Clock::reset(); }
+
+    void dateTexts_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("dayCode");
+        QTest::newRow("Monday") << QDate(2021, 3, 22) << QStringLiteral("22.03.2021\r\nPazartesi") << 1;
+        QTest::newRow("Tuesday") << QDate(2021, 3, 23) << QStringLiteral("23.03.2021\r\nSalı") << 1;
+        QTest::newRow("Wednesday") << QDate(2021, 3, 24) << QStringLiteral("24.03.2021\r\nÇarşamba") << 1;
+        QTest::newRow("Thursday") << QDate(2021, 3, 25) << QStringLiteral("25.03.2021\r\nPerşembe") << 1;
+        QTest::newRow("Friday") << QDate(2021, 3, 26) << QStringLiteral("26.03.2021\r\nCuma") << 1;
+        QTest::newRow("Saturday") << QDate(2021, 3, 27) << QStringLiteral("27.03.2021\r\nCumartesi") << 2;
+        QTest::newRow("Sunday") << QDate(2021, 3, 28) << QStringLiteral("28.03.2021\r\nPazar") << 3;
+        QTest::newRow("new year, leading zeros")
+            << QDate(2023, 1, 1) << QStringLiteral("01.01.2023\r\nPazar") << 3;
+    }
+    void dateTexts() {
+        QFETCH(QDate, date);
+        QFETCH(QString, label);
+        QFETCH(int, dayCode);
+        QCOMPARE(TarihEtiketi(date), label);
+        QCOMPARE(GunKodu(date), dayCode);
+        QVERIFY(GunAdi(date.dayOfWeek()).size() <= 10);
+    }
+
+    void weekdayOutsideTableIsEmpty() {
+        QCOMPARE(GunAdi(0), QString());
+        QCOMPARE(GunAdi(8), QString());
+    }
+
+    void splashMessageGrows_data() {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QString>("message");
+        const QString start = QStringLiteral("Açılıyor.");
+        QTest::newRow("at opening") << 0 << start;
+        QTest::newRow("one tick") << 1 << start + QStringLiteral(".");
+        QTest::newRow("25 characters stay") << 16 << start + QString(16, u'.');
+        QTest::newRow("26th character cuts back to 10") << 17 << start + QStringLiteral(".");
+        QTest::newRow("grows again after the cut") << 18 << start + QStringLiteral("..");
+        QTest::newRow("second cut") << 33 << start + QStringLiteral(".");
+    }
+    void splashMessageGrows() {
+        QFETCH(int, ticks);
+        QFETCH(QString, message);
+        TdlgAcilis dlg(QStringLiteral("2.1.4.0"));
+        for (int i = 0; i < ticks; ++i) dlg.tmrMesajTimer();
+        QCOMPARE(dlg.mesaj(), message);
+    }
+
+    void splashWindow() {
+        TdlgAcilis dlg(QStringLiteral("2.1.4.0"));
+        QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("labVersiyon"))->text(),
+                 QStringLiteral("Versiyon 2.1.4.0"));
+        QVERIFY(dlg.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+        // Its 100 ms timer runs on its own while the window handles events.
+        dlg.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.mesaj().size() > QStringLiteral("Açılıyor.").size(), 5000);
+    }
+
+    void versionHasFourNumbers() {
+        QVERIFY2(QRegularExpression(QStringLiteral("^(0|[1-9][0-9]*)(\\.(0|[1-9][0-9]*)){3}$"))
+                     .match(TFrm_main::DosyaVersiyonu())
+                     .hasMatch(),
+                 qPrintable(TFrm_main::DosyaVersiyonu()));
+    }
+
+    void startsOnFixtureDatabase_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("testMode");
+        QTest::newRow("no arguments") << QStringList() << false;
+        QTest::newRow("TEST") << QStringList{QStringLiteral("TEST")} << true;
+        QTest::newRow("test in small letters") << QStringList{QStringLiteral("test")} << false;
+        QTest::newRow("TEST and a code")
+            << QStringList{QStringLiteral("TEST"), QStringLiteral("ABC")} << true;
+        QTest::newRow("a code, then TEST")
+            << QStringList{QStringLiteral("ABC"), QStringLiteral("TEST")} << false;
+    }
+    void startsOnFixtureDatabase() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, testMode);
+        QTemporaryDir dir;
+        QCOMPARE(fixture::writeStartingDesk(dir.path()), QString());
+
+        TFrm_main w(dir.path(), args);
+        w.resize(1280, 800);
+        QCOMPARE(w.testMode(), testMode);
+        auto* pages = w.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QVERIFY(pages);
+        const QStringList tabTexts = {QStringLiteral("Hat Sec"), QStringLiteral("Kart Okut"),
+                                      QStringLiteral(" Sıra Listesi "),
+                                      QStringLiteral(" Hatlar - Duraklar  "), QStringLiteral(" Grup Seç  ")};
+        QCOMPARE(pages->count(), tabTexts.size());
+        for (int i = 0; i < pages->count(); ++i) {
+            QCOMPARE(pages->tabText(i), tabTexts[i]);
+            QCOMPARE(pages->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
+            QCOMPARE(pages->tabBar()->isTabVisible(i), i == 4 || testMode);
+        }
+        QCOMPARE(text(w, "lblTarih"), QStringLiteral("24.03.2021\r\nÇarşamba"));
+        QCOMPARE(text(w, "pnlSaat"), QStringLiteral("00:00:00"));
+
+        const Outcome o = runStartup(w);
+        QVERIFY(o.finished);
+        QCOMPARE(o.messages, QStringList());
+        QVERIFY(o.started);
+
+        const QString caption = QStringLiteral("ZEYLAN - Dolvera K4 - v ") + TFrm_main::DosyaVersiyonu();
+        QCOMPARE(w.programVersion(), TFrm_main::DosyaVersiyonu());
+        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), caption);
+        QVERIFY(w.isVisible());
+        QVERIFY(!splashOpen());
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+        QCOMPARE(w.qryHatlar().recordCount(), 2);
+        QCOMPARE(w.qryHatlar().value(QStringLiteral("HatAdi")).toString(), QStringLiteral("Merkez - Sanayi"));
+        QVERIFY(w.qryPlaka().isOpen());
+        QCOMPARE(w.qryPlaka().recordCount(), 3);
+        QCOMPARE(w.dtpT1Date(), kSimdi.date());
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "pnlSaat"), QStringLiteral("07:45:12"), 5000);
+    }
+
+    // The settings limit the lines: one named line loads just that one.
+    void linesFollowHatnolari() {
+        QTemporaryDir dir;
+        QCOMPARE(fixture::writeStartingDesk(dir.path()), QString());
+        QVERIFY(fixture::writeLocalSettings(dir.path(), fixture::kFirmaNo, QStringLiteral("14")));
+        TFrm_main w(dir.path(), {});
+        const Outcome o = runStartup(w);
+        QVERIFY(o.started);
+        QCOMPARE(w.qryHatlar().recordCount(), 1);
+        QCOMPARE(w.qryHatlar().value(QStringLiteral("HatNo")).toInt(), 14);
+    }
+
+    void headerBandSharesWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1600;
+        QTest::newRow("odd width") << 1001;
+        QTest::newRow("narrower than the clock") << 300;
+    }
+    void headerBandSharesWidth() {
+        QFETCH(int, width);
+        QTemporaryDir dir;
+        TFrm_main w(dir.path(), {});
+        w.resize(width, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* band = w.findChild<QWidget*>(QStringLiteral("pnlTarihSaat"));
+        auto* tarih = w.findChild<QWidget*>(QStringLiteral("pnlTarih"));
+        auto* saat = w.findChild<QWidget*>(QStringLiteral("pnlSaat"));
+        auto* mesaj = w.findChild<QWidget*>(QStringLiteral("pnlMesaj"));
+        const int side = std::max(0, (band->width() - 360) / 2);
+        QCOMPARE(band->height(), 100);
+        QCOMPARE(tarih->width(), side);
+        QCOMPARE(mesaj->width(), side);
+        QCOMPARE(saat->width(), band->width() - 2 * side);
+        QCOMPARE(mesaj->geometry().right(), band->width() - 1);
+        QVERIFY(mesaj->isAncestorOf(w.findChild<QWidget*>(QStringLiteral("DBGrid5"))));
+        QVERIFY(mesaj->isAncestorOf(w.findChild<QWidget*>(QStringLiteral("btnKapat"))));
+        w.close();
+    }
+
+    void noLinesClosesWithMessage_data() {
+        QTest::addColumn<bool>("localSettings");
+        QTest::addColumn<int>("firmaNo");
+        QTest::addColumn<QString>("hatnolari");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("firm without lines")
+            << true << 99 << QString()
+            << QStringLiteral("DİKKAT! 99 nolu firmaya ait tanımlı hat yok.\r\n Program kapatılacak...");
+        QTest::newRow("Hatnolari names no line")
+            << true << fixture::kFirmaNo << QStringLiteral("55")
+            << QStringLiteral("DİKKAT! 7 nolu firmaya ait tanımlı hat yok.\r\n Program kapatılacak...");
+        QTest::newRow("no Vesmodolvera.ini: firm 0")
+            << false << 0 << QString()
+            << QStringLiteral("DİKKAT! 0 nolu firmaya ait tanımlı hat yok.\r\n Program kapatılacak...");
+    }
+    void noLinesClosesWithMessage() {
+        QFETCH(bool, localSettings);
+        QFETCH(int, firmaNo);
+        QFETCH(QString, hatnolari);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QCOMPARE(fixture::writeStartingDesk(dir.path()), QString());
+        if (localSettings)
+            QVERIFY(fixture::writeLocalSettings(dir.path(), firmaNo, hatnolari));
+        else
+            QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Vesmodolvera.ini"))));
+
+        TFrm_main w(dir.path(), {});
+        const Outcome o = runStartup(w);
+        QVERIFY(o.finished);
+        QVERIFY(!o.started);
+        QCOMPARE(o.messages, QStringList{message});
+        QVERIFY(!w.isVisible());
+        QVERIFY(!splashOpen());
+        QVERIFY(!w.qryPlaka().isOpen());
+    }
+
+    void noConnectionClosesWithMessage_data() {
+        QTest::addColumn<bool>("databaseSettings");
+        QTest::addColumn<QString>("connectionString");
+        QTest::newRow("no tamsel.INI") << false << QString();
+        QTest::newRow("empty Database key") << true << QString();
+        QTest::newRow("SQLite file in a missing folder")
+            << true << QStringLiteral("Provider=SQLite;Data Source=missing/desk.sqlite");
+        QTest::newRow("SQL Server port refused")
+            << true
+            << QStringLiteral("Provider=SQLOLEDB;Initial Catalog=KRV;Data Source=127.0.0.1,%1")
+                   .arg(fixture::closedPort());
+    }
+    void noConnectionClosesWithMessage() {
+        QFETCH(bool, databaseSettings);
+        QFETCH(QString, connectionString);
+        QTemporaryDir dir;
+        QVERIFY(fixture::writeLocalSettings(dir.path(), fixture::kFirmaNo));
+        if (databaseSettings)
+            QVERIFY(fixture::writeDatabaseSettings(dir.path(), connectionString, QStringLiteral("sa"),
+                                                   QStringLiteral("gizli")));
+        expectConnectionFailure(dir.path());
+    }
+
+    // A server that takes the connection and never answers must not hang the desk: the login
+    // time-out ends the wait and the desk closes with the message.
+    void silentServerClosesWithMessage() {
+        QProcess server;
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QStringLiteral("import socket\n"
+                                                           "s = socket.socket()\n"
+                                                           "s.bind(('127.0.0.1', 0))\n"
+                                                           "s.listen(8)\n"
+                                                           "print(s.getsockname()[1], flush=True)\n"
+                                                           "held = []\n"
+                                                           "while True:\n"
+                                                           "    held.append(s.accept()[0])\n")});
+        QVERIFY(server.waitForStarted());
+        QVERIFY(server.waitForReadyRead(10000));
+        const int port = server.readLine().trimmed().toInt();
+        QVERIFY(port > 0);
+
+        QTemporaryDir dir;
+        QVERIFY(fixture::writeLocalSettings(dir.path(), fixture::kFirmaNo));
+        QVERIFY(fixture::writeDatabaseSettings(
+            dir.path(),
+            QStringLiteral("Provider=SQLOLEDB;Initial Catalog=KRV;Data Source=127.0.0.1,%1").arg(port),
+            QStringLiteral("sa"), QStringLiteral("gizli")));
+        expectConnectionFailure(dir.path());
+        server.kill();
+        server.waitForFinished();
+    }
+
+  private:
+    void expectConnectionFailure(const QString& programDir) {
+        TFrm_main w(programDir, {});
+        const Outcome o = runStartup(w);
+        QVERIFY2(o.finished, "the start-up did not end");
+        QVERIFY(!o.started);
+        QCOMPARE(o.messages.size(), 1);
+        QVERIFY2(o.messages.first().startsWith(kBaglantiYok), qPrintable(o.messages.first()));
+        // The driver's own text follows, so the dispatcher can tell support what failed.
+        QVERIFY2(o.messages.first().size() > kBaglantiYok.size(), qPrintable(o.messages.first()));
+        QVERIFY(!w.isVisible());
+        QVERIFY(!splashOpen());
+        QCOMPARE(text(w, "pnlSaat"), QStringLiteral("00:00:00"));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
