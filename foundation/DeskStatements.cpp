@@ -39,8 +39,11 @@ void qryPlakaBeforeOpen(Query& q, const LocalSettings& s) {
 
 QList<CatalogEntry> foundationCatalog() {
     return {
-        {QStringLiteral("qryHatlar"), qryHatlarLines(), {{}, {{3, QStringLiteral("  AND HATNO IN(3,7)")}}}},
-        {QStringLiteral("qryPlaka"), qryPlakaLines(), {{}, {{4, userDeviceCondition(7)}}}},
+        {QStringLiteral("qryHatlar"),
+         qryHatlarLines(),
+         {{}, {{3, QStringLiteral("  AND HATNO IN(3,7)")}}},
+         {}},
+        {QStringLiteral("qryPlaka"), qryPlakaLines(), {{}, {{4, userDeviceCondition(7)}}}, {}},
     };
 }
 

@@ -13,6 +13,10 @@ struct CatalogEntry {
     QString name;
     QStringList lines;
     QList<QHash<int, QString>> fillings;  // line number -> text; an empty list means "as written"
+    QString identity;  // set for an insert that reads back the new row's number from this column
 };
+
+// The statements of the connection layer itself: the tracking procedure and its embedded stand-in.
+QList<CatalogEntry> connectionCatalog();
 
 }  // namespace dolvera

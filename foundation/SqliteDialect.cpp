@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "Query.h"
+#include "SqlCatalog.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -455,6 +456,19 @@ void SqliteDialect::callProcedure(Connection& db, const QString& name, const QSt
     }
     ticket.exec();
     log.exec();
+}
+
+QList<CatalogEntry> connectionCatalog() {
+    const QStringList spParams{"DeviceId", "RouteDate",        "RouteId",
+                               "GroupNo",  "GroupOrderNumber", "RefFisKayitNo"};
+    return {
+        {QStringLiteral("SPInsertRouteTicketWithFisNoByKIOSK"),
+         {tsqlProcedureCall(QStringLiteral("dbo.SPInsertRouteTicketWithFisNoByKIOSK"), spParams)},
+         {},
+         {}},
+        {QStringLiteral("SPInsertRouteTicket"), routeTicketInsertLines(), {}, {}},
+        {QStringLiteral("SPInsertRouteLog"), routeLogInsertLines(), {}, {}},
+    };
 }
 
 }  // namespace dolvera
