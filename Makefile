@@ -1,0 +1,57 @@
+# The dispatcher desk. On a fresh Debian 12 machine: `make run` or `make test`.
+BUILD   ?= build
+BIN     := $(BUILD)/bin
+JOBS    ?= 2
+DEMO    := $(BIN)
+
+APT_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
+	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc qt6-serialport-dev \
+	libgl-dev libsqlite3-dev unixodbc unixodbc-dev tdsodbc freetds-bin libcurl4-openssl-dev libbenchmark-dev \
+	fonts-liberation poppler-utils xvfb xauth socat faketime python3 python3-pyftpdlib
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps build run test bench format clean
+
+# Installs only what is missing; a no-op when everything is there.
+deps:
+	@missing=""; \
+	for p in $(APT_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	command -v node >/dev/null 2>&1 || missing="$$missing nodejs"; \
+	command -v npm >/dev/null 2>&1 || missing="$$missing npm"; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+	@test -d tools/sqlcheck/node_modules/node-sql-parser || \
+	  npm ci --prefix tools/sqlcheck --no-audit --no-fund --loglevel=error
+
+build: deps
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) -j$(JOBS)
+
+# Starts the desk on the embedded demo database. Without a display it runs under Xvfb, saves a
+# screenshot of the started main window and prints its path.
+run: build
+	@$(BIN)/dolvera-demo $(DEMO)
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  $(BIN)/dolvera-k4; \
+	else \
+	  echo "No display: starting the desk under Xvfb for a screenshot."; \
+	  DOLVERA_SCREENSHOT=$(CURDIR)/$(BUILD)/dolvera-k4.png xvfb-run -a -s "-screen 0 1366x768x24" $(BIN)/dolvera-k4; \
+	fi
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	@for b in $(BIN)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)
