@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScreen>
 
 #include <cstdio>
 #include <optional>
@@ -61,6 +62,8 @@ int main(int argc, char* argv[]) {
         });
     }
 
+    // Without a window manager (Xvfb) "maximised" alone leaves the window at its minimum size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(screen->availableGeometry());
     w.showMaximized();
     const int code = app.exec();
     return toolExit.value_or(code);

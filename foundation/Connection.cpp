@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -46,7 +47,9 @@ void applySchema(Connection& db) {
     QFile f(QStringLiteral(":/db/sqlite/schema.sql"));
     if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Gömülü veritabanı şeması bulunamadı."));
     const QString script = QString::fromUtf8(f.readAll());
-    for (const QString& part : script.split(QLatin1Char(';'))) {
+    // Statements end with ';' at the end of a line.
+    static const QRegularExpression end(QStringLiteral(";[ \\t]*\\r?\\n|;[ \\t]*$"));
+    for (const QString& part : script.split(end)) {
         QString stmt;
         for (const QString& line : part.split(QLatin1Char('\n')))
             if (!line.trimmed().startsWith(QLatin1String("--"))) stmt += line + QLatin1Char('\n');

@@ -28,7 +28,7 @@ QString OznitelikDegeri(const QString& name, const QString& element);
 
 // Asks the provisioning service and merges its answer with "tamsel.INI" before every connect.
 class ConnectionSetup {
-public:
+  public:
     ConnectionSetup(QString programDir, QStringList args, QString provisioningHost = QString(),
                     int timeoutMs = 10000);
 
@@ -40,7 +40,7 @@ public:
     const ProvisionalValues& provisional() const { return provisional_; }
     QString provisioningHost() const { return host_; }
 
-private:
+  private:
     QString programDir_;
     QStringList args_;
     QString host_;

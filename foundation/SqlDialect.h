@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -28,6 +29,10 @@ class SqlDialect {
     virtual void callProcedure(Connection& db, const QString& name, const QStringList& names,
                                const QVariantList& values) const = 0;
 };
+
+// A date or date-time text as the statements pass them ("2021-6-8", "2021-03-25 07:30",
+// "2021-03-25 07:30:00.000"); invalid when the text is none of these. hasTime tells which it was.
+QDateTime parseSqlDateText(const QString& text, bool* hasTime = nullptr);
 
 // T-SQL insert with the read-back of its identity in the same batch and scope.
 QString tsqlInsertReturning(const QString& insert, const QString& identityColumn, const QString& alias);

@@ -21,6 +21,12 @@ QString tsqlProcedureCall(const QString& name, const QStringList& names) {
 
 QVariant SqlServerDialect::bindValue(const QVariant& value) const {
     if (value.typeId() == QMetaType::QDate) return QDateTime(value.toDate(), QTime(0, 0));
+    // A date passed as text would be read by the login's date format (a Turkish login reads
+    // yyyy-mm-dd as year-day-month); a date-time value means the same on every server.
+    if (value.typeId() == QMetaType::QString) {
+        const QDateTime dt = parseSqlDateText(value.toString());
+        if (dt.isValid()) return dt;
+    }
     return value;
 }
 

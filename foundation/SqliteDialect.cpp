@@ -172,18 +172,10 @@ QString translateCode(const QString& code) {
 
 // --- server functions -------------------------------------------------------------------------
 
+// Server-side values carry no zone: keep them out of any zone arithmetic.
 QDateTime parseDateTime(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ "
-                       "T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?\\s*$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch()) return {};
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    QString ms = m.captured(7);
-    while (!ms.isEmpty() && ms.size() < 3) ms += QLatin1Char('0');
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms.toInt());
-    if (!d.isValid() || !t.isValid()) return {};
-    return QDateTime(d, t, Qt::UTC);  // naive: no zone arithmetic on server-side values
+    const QDateTime dt = parseSqlDateText(text);
+    return dt.isValid() ? QDateTime(dt.date(), dt.time(), Qt::UTC) : QDateTime();
 }
 
 QDateTime argDateTime(sqlite3_value* v) {
@@ -338,18 +330,10 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 QString normalisedDateText(const QString& text) {
-    static const QRegularExpression dateOnly(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}\\s*$"));
-    static const QRegularExpression dateTime(
-        QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}[ T]\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?\\s*$"));
-    if (dateOnly.match(text).hasMatch()) {
-        const QDateTime dt = parseDateTime(text);
-        return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd")) : text;
-    }
-    if (dateTime.match(text).hasMatch()) {
-        const QDateTime dt = parseDateTime(text);
-        return dt.isValid() ? dt.toString(QLatin1String(kDateTimeFormat)) : text;
-    }
-    return text;
+    bool hasTime = false;
+    const QDateTime dt = parseSqlDateText(text, &hasTime);
+    if (!dt.isValid()) return text;
+    return hasTime ? dt.toString(QLatin1String(kDateTimeFormat)) : dt.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 }  // namespace
