@@ -10,27 +10,33 @@ class QTimer;
 namespace dolvera {
 
 // The card reader link: a serial port read every 50 ms; everything that arrived in one read is
-// handed over as one chunk (receiveData). 8N1, no flow control, DTR raised, 2048-byte buffers.
+// handed over as one chunk (receiveData), at most 2048 bytes. 8N1, no flow control, DTR raised.
 class Comm : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Comm(QObject* parent = nullptr);
     ~Comm() override;
 
     // COM1..COM20 from the Com setting (anything else: COM1), 9600 or 19200 from Baud (anything
     // else: 9600). A device path (the reader's Port setting) overrides the COM mapping.
+    // Takes effect at the next open().
     void configure(int com, int baud, const QString& devicePath = QString());
     QString portName() const { return portName_; }
     int baudRate() const { return baud_; }
 
-    bool open();   // false when the port is missing or in use; reports nothing
+    // False when the port is missing or in use; reports nothing. An open link stays as it is (true).
+    // Bytes that came while the link was closed are dropped, so an old tap never starts an issue.
+    bool open();
     void close();  // nothing when already closed
     bool isOpen() const;
 
-signals:
+    // Queues the bytes for sending on the open link (written as the event loop runs); false when closed.
+    bool sendData(const QByteArray& bytes);
+
+  signals:
     void receiveData(const QByteArray& chunk);
 
-private:
+  private:
     void readChunk();
 
     QString portName_;

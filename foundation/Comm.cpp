@@ -1,0 +1,93 @@
+#include "Comm.h"
+
+#include <QSerialPort>
+#include <QTimer>
+
+namespace dolvera {
+
+namespace {
+constexpr int kBufferSize = 2048;
+constexpr int kPollMs = 50;
+}  // namespace
+
+Comm::Comm(QObject* parent) : QObject(parent), port_(new QSerialPort(this)), timer_(new QTimer(this)) {
+    configure(1, 9600);
+    timer_->setInterval(kPollMs);
+    connect(timer_, &QTimer::timeout, this, &Comm::readChunk);
+    // A reader that goes away (USB pulled: EIO; pty hung up: end of file) leaves the read notifier
+    // firing on a dead descriptor forever; the link closes quietly and the next open() retries.
+    connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError) close();
+    });
+}
+
+Comm::~Comm() {
+    close();
+}
+
+void Comm::configure(int com, int baud, const QString& devicePath) {
+    portName_ =
+        !devicePath.trimmed().isEmpty() ? devicePath.trimmed() : comPortName(com >= 1 && com <= 20 ? com : 1);
+    baud_ = (baud == 9600 || baud == 19200) ? baud : 9600;
+}
+
+bool Comm::open() {
+    if (port_->isOpen()) return true;
+    port_->setPortName(portName_);
+    port_->setBaudRate(baud_);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    port_->setReadBufferSize(kBufferSize);
+    if (!port_->open(QIODevice::ReadWrite)) {
+        port_->clearError();
+        return false;
+    }
+    // Modem lines fail on ptys and some USB adapters; the reader works without them.
+    port_->setDataTerminalReady(true);
+    port_->setRequestToSend(false);
+    // Cards tapped while the link was closed must not start an issue now.
+    port_->clear(QSerialPort::Input);
+    port_->clearError();
+    timer_->start();
+    return true;
+}
+
+void Comm::close() {
+    timer_->stop();
+    if (port_->isOpen()) port_->close();
+}
+
+bool Comm::isOpen() const {
+    return port_->isOpen();
+}
+
+bool Comm::sendData(const QByteArray& bytes) {
+    if (!port_->isOpen()) return false;
+    return port_->write(bytes) == bytes.size();
+}
+
+void Comm::readChunk() {
+    const QByteArray chunk = port_->read(kBufferSize);
+    if (!chunk.isEmpty()) emit receiveData(chunk);
+}
+
+QString comPortName(int com) {
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(com);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(com - 1);
+#endif
+}
+
+QString KartKimligiCoz(const QByteArray& chunk) {
+    QString hex = QString::fromLatin1(chunk.toHex().toUpper());
+    if (hex.startsWith(QLatin1String("24524620"))) {
+        hex.remove(0, 8);
+        hex.chop(2);  // the final byte, unchecked
+    }
+    return hex;
+}
+
+}  // namespace dolvera
