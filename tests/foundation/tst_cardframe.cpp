@@ -1,0 +1,400 @@
+#include "Comm.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace dolvera;
+
+namespace {
+
+// A real serial line without hardware: socat joins two ptys; the desk opens one end, the test
+// writes at the other as the reader would.
+class VirtualReader {
+  public:
+    ~VirtualReader() { stop(); }
+
+    bool start() {
+        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) {
+            qWarning("socat is not installed (make deps)");
+            return false;
+        }
+        socat_.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + deskEnd(),
+                                               QStringLiteral("pty,raw,echo=0,link=") + tapEnd()});
+        if (!socat_.waitForStarted(5000)) return false;
+        QDeadlineTimer deadline(5000);
+        while (!(QFileInfo::exists(deskEnd()) && QFileInfo::exists(tapEnd()))) {
+            if (deadline.hasExpired() || socat_.state() != QProcess::Running) return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    void stop() {
+        if (socat_.state() == QProcess::NotRunning) return;
+        socat_.terminate();
+        socat_.waitForFinished(5000);
+    }
+
+    QString deskEnd() const { return dir_.filePath(QStringLiteral("reader-desk")); }
+    QString tapEnd() const { return dir_.filePath(QStringLiteral("reader-tap")); }
+
+    // One write, as the reader sends a frame.
+    bool tap(const QByteArray& bytes) const {
+        const int fd = ::open(QFile::encodeName(tapEnd()).constData(), O_WRONLY | O_NOCTTY);
+        if (fd < 0) return false;
+        const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(fd);
+        return ok;
+    }
+
+  private:
+    QTemporaryDir dir_;
+    QProcess socat_;
+};
+
+QList<QByteArray> chunksOf(const QSignalSpy& spy) {
+    QList<QByteArray> chunks;
+    for (const QList<QVariant>& args : spy) chunks << args.at(0).toByteArray();
+    return chunks;
+}
+
+// A desk link set up on the desk end of a fresh virtual reader, not yet opened.
+struct DeskLink {
+    VirtualReader reader;
+    Comm comm;
+    QSignalSpy spy{&comm, &Comm::receiveData};
+
+    bool start(int baud = 9600) {
+        if (!reader.start()) return false;
+        comm.configure(1, baud, reader.deskEnd());
+        return true;
+    }
+    QList<QByteArray> chunks() const { return chunksOf(spy); }
+};
+
+// Long enough for several 50 ms reads, so a chunk that should not come would have come.
+void settle() {
+    QTest::qWait(300);
+}
+
+// Waits for the nth chunk, then settles so that a chunk too many would show.
+void awaitChunks(const QSignalSpy& spy, qsizetype n) {
+    QDeadlineTimer deadline(5000);
+    while (spy.size() < n && !deadline.hasExpired()) QTest::qWait(10);
+    settle();
+}
+
+const QByteArray kFrame = QByteArray::fromHex("245246200A1B4F3D0D");
+
+}  // namespace
+
+class TestCardFrame : public QObject {
+    Q_OBJECT
+  private slots:
+    void decode_data();
+    void decode();
+    void portMapping_data();
+    void portMapping();
+    void framingReachesDevice_data();
+    void framingReachesDevice();
+    void chunks_data();
+    void chunks();
+    void chunkAtMost2048Bytes();
+    void closedLinkHandsOverNothing();
+    void missingBusyAndRepeatedCalls();
+    void readerGoneClosesLink();
+    void sendData();
+    void cardtapTool_data();
+    void cardtapTool();
+};
+
+void TestCardFrame::decode_data() {
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QString>("cardId");
+
+    QTest::newRow("full frame") << QByteArray::fromHex("245246200A1B4F3D0D") << "0A1B4F3D";
+    QTest::newRow("no final byte: last id byte dropped")
+        << QByteArray::fromHex("245246200A1B4F3D") << "0A1B4F";
+    QTest::newRow("no header: whole text") << QByteArray::fromHex("020A1B4F3D03") << "020A1B4F3D03";
+    QTest::newRow("header alone") << QByteArray::fromHex("24524620") << "";
+    QTest::newRow("header and one byte") << QByteArray::fromHex("245246200D") << "";
+    QTest::newRow("letters in upper case") << QByteArray::fromHex("24524620abcdef0d") << "ABCDEF";
+    QTest::newRow("no header, letters in upper case") << QByteArray::fromHex("fe0aab") << "FE0AAB";
+    QTest::newRow("header cut short") << QByteArray("$RF") << "245246";
+    QTest::newRow("header not at the start") << QByteArray::fromHex("0D245246200A0D") << "0D245246200A0D";
+    QTest::newRow("empty chunk") << QByteArray() << "";
+}
+
+void TestCardFrame::decode() {
+    QFETCH(QByteArray, chunk);
+    QFETCH(QString, cardId);
+    QCOMPARE(KartKimligiCoz(chunk), cardId);
+}
+
+void TestCardFrame::portMapping_data() {
+    QTest::addColumn<int>("com");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<int>("speed");
+
+    QTest::newRow("Com 7, Baud 19200") << 7 << 19200 << ""
+                                       << "/dev/ttyS6" << 19200;
+    QTest::newRow("Com 1, Baud 9600") << 1 << 9600 << ""
+                                      << "/dev/ttyS0" << 9600;
+    QTest::newRow("Com 20") << 20 << 9600 << ""
+                            << "/dev/ttyS19" << 9600;
+    QTest::newRow("Baud 4800 leaves 9600") << 4 << 4800 << ""
+                                           << "/dev/ttyS3" << 9600;
+    QTest::newRow("Baud 115200 leaves 9600") << 4 << 115200 << ""
+                                             << "/dev/ttyS3" << 9600;
+    QTest::newRow("Com 0 leaves COM1") << 0 << 9600 << ""
+                                       << "/dev/ttyS0" << 9600;
+    QTest::newRow("Com 21 leaves COM1") << 21 << 19200 << ""
+                                        << "/dev/ttyS0" << 19200;
+    QTest::newRow("Com -3 leaves COM1") << -3 << 9600 << ""
+                                        << "/dev/ttyS0" << 9600;
+    QTest::newRow("device path overrides Com") << 7 << 19200 << "/dev/ttyUSB0"
+                                               << "/dev/ttyUSB0" << 19200;
+    QTest::newRow("blank device path: Com stands") << 7 << 9600 << "  "
+                                                   << "/dev/ttyS6" << 9600;
+}
+
+void TestCardFrame::portMapping() {
+    QFETCH(int, com);
+    QFETCH(int, baud);
+    QFETCH(QString, device);
+    QFETCH(QString, portName);
+    QFETCH(int, speed);
+
+    Comm comm;
+    comm.configure(com, baud, device);
+    QCOMPARE(comm.portName(), portName);
+    QCOMPARE(comm.baudRate(), speed);
+}
+
+void TestCardFrame::framingReachesDevice_data() {
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<speed_t>("speed");
+
+    QTest::newRow("9600") << 9600 << speed_t(B9600);
+    QTest::newRow("19200") << 19200 << speed_t(B19200);
+    QTest::newRow("4800 leaves 9600") << 4800 << speed_t(B9600);
+}
+
+// What the reader sees is the line's own settings, read back from the device, not the object's.
+void TestCardFrame::framingReachesDevice() {
+    QFETCH(int, baud);
+    QFETCH(speed_t, speed);
+
+    DeskLink link;
+    QVERIFY(link.start(baud));
+    QVERIFY(link.comm.open());
+
+    const int fd =
+        ::open(QFile::encodeName(link.reader.deskEnd()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    termios t{};
+    const int rc = ::tcgetattr(fd, &t);
+    ::close(fd);
+    QCOMPARE(rc, 0);
+    QCOMPARE(cfgetispeed(&t), speed);
+    QCOMPARE(cfgetospeed(&t), speed);
+    QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QCOMPARE(t.c_iflag & (IXON | IXOFF), tcflag_t(0));
+}
+
+void TestCardFrame::chunks_data() {
+    QTest::addColumn<QList<QByteArray>>("writes");
+
+    QTest::newRow("one frame") << QList<QByteArray>{kFrame};
+    QTest::newRow("frame split over two reads") << QList<QByteArray>{kFrame.left(5), kFrame.mid(5)};
+    QTest::newRow("two taps") << QList<QByteArray>{kFrame, QByteArray::fromHex("24524620DEADBEEF0D")};
+    QTest::newRow("bytes above 0x7F and NUL") << QList<QByteArray>{QByteArray::fromHex("245246200080FF0D")};
+}
+
+// Each write far apart from the next is one chunk with exactly its bytes.
+void TestCardFrame::chunks() {
+    QFETCH(QList<QByteArray>, writes);
+
+    DeskLink link;
+    QVERIFY(link.start());
+    QVERIFY(link.comm.open());
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        QVERIFY(link.reader.tap(writes[i]));
+        awaitChunks(link.spy, i + 1);
+    }
+    QCOMPARE(link.chunks(), writes);
+}
+
+void TestCardFrame::chunkAtMost2048Bytes() {
+    DeskLink link;
+    QVERIFY(link.start());
+    QVERIFY(link.comm.open());
+
+    QByteArray flood(5000, '\0');
+    for (int i = 0; i < flood.size(); ++i) flood[i] = char(i % 251);
+    QVERIFY(link.reader.tap(flood));
+
+    QTRY_COMPARE_WITH_TIMEOUT(link.chunks().join().size(), flood.size(), 5000);
+    QCOMPARE(link.chunks().join(), flood);
+    QVERIFY(link.spy.size() >= 3);
+    for (const QByteArray& chunk : link.chunks())
+        QVERIFY2(chunk.size() <= 2048, QByteArray::number(chunk.size()));
+}
+
+// A card tapped while the link is closed must not turn up when the link opens again.
+void TestCardFrame::closedLinkHandsOverNothing() {
+    DeskLink link;
+    QVERIFY(link.start());
+
+    QVERIFY(link.reader.tap(kFrame));  // never opened
+    QVERIFY(link.comm.open());
+    link.comm.close();
+    QVERIFY(!link.comm.isOpen());
+    QVERIFY(link.reader.tap(QByteArray::fromHex("24524620111111110D")));  // opened, then closed
+    settle();
+    QCOMPARE(link.spy.size(), 0);
+
+    QVERIFY(link.comm.open());
+    settle();
+    QCOMPARE(link.spy.size(), 0);
+
+    const QByteArray fresh = QByteArray::fromHex("24524620222222220D");
+    QVERIFY(link.reader.tap(fresh));
+    awaitChunks(link.spy, 1);
+    QCOMPARE(link.chunks(), QList<QByteArray>{fresh});
+}
+
+void TestCardFrame::missingBusyAndRepeatedCalls() {
+    QTemporaryDir dir;
+    Comm missing;
+    QSignalSpy missingSpy(&missing, &Comm::receiveData);
+    missing.configure(1, 9600, dir.filePath(QStringLiteral("no-such-reader")));
+    QVERIFY(!missing.open());
+    QVERIFY(!missing.isOpen());
+    missing.close();
+    missing.close();
+    QVERIFY(!missing.sendData("x"));
+
+    DeskLink first;
+    QVERIFY(first.start());
+    Comm second;
+    second.configure(1, 9600, first.reader.deskEnd());
+    QSignalSpy secondSpy(&second, &Comm::receiveData);
+    QVERIFY(first.comm.open());
+    QVERIFY(first.comm.open());  // stays open; no second reader on the same line
+    QVERIFY(!second.open());
+    QVERIFY(!second.isOpen());
+
+    QVERIFY(first.reader.tap(kFrame));
+    awaitChunks(first.spy, 1);
+    QCOMPARE(first.chunks(), QList<QByteArray>{kFrame});
+    QCOMPARE(secondSpy.size(), 0);
+    QCOMPARE(missingSpy.size(), 0);
+
+    // Once the first lets go, the second can take the line (the registration window's path).
+    first.comm.close();
+    first.comm.close();
+    QVERIFY(second.open());
+}
+
+void TestCardFrame::readerGoneClosesLink() {
+    DeskLink link;
+    QVERIFY(link.start());
+    QVERIFY(link.comm.open());
+
+    link.reader.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!link.comm.isOpen(), 5000);
+    settle();
+    QCOMPARE(link.spy.size(), 0);
+    link.comm.close();
+}
+
+void TestCardFrame::sendData() {
+    DeskLink link;
+    QVERIFY(link.start());
+    QVERIFY(link.comm.open());
+
+    const int fd =
+        ::open(QFile::encodeName(link.reader.tapEnd()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    const QByteArray text("Edit2\x01\xFF", 7);
+    QVERIFY(link.comm.sendData(text));
+    QByteArray received;
+    QDeadlineTimer deadline(5000);
+    while (received.size() < text.size() && !deadline.hasExpired()) {
+        char buf[64];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            received.append(buf, n);
+        else
+            QTest::qWait(10);
+    }
+    ::close(fd);
+    QCOMPARE(received, text);
+}
+
+void TestCardFrame::cardtapTool_data() {
+    QTest::addColumn<QString>("device");  // "tap": the virtual reader's tap end
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("cardId");  // decoded from the one chunk; empty: nothing arrives
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("card tapped") << "tap"
+                                 << "0A1B4F3D" << 0 << "0A1B4F3D"
+                                 << "";
+    QTest::newRow("id in lower case") << "tap"
+                                      << "deadbeef01" << 0 << "DEADBEEF01"
+                                      << "";
+    QTest::newRow("odd number of digits") << "tap"
+                                          << "0A1" << 1 << ""
+                                          << "bad card id \"0A1\"";
+    QTest::newRow("not hex") << "tap"
+                             << "0G" << 1 << ""
+                             << "bad card id \"0G\"";
+    QTest::newRow("empty id") << "tap"
+                              << "" << 1 << ""
+                              << "bad card id \"\"";
+    QTest::newRow("missing device") << "/nonexistent/reader"
+                                    << "0A1B" << 1 << ""
+                                    << "cannot open /nonexistent/reader";
+}
+
+void TestCardFrame::cardtapTool() {
+    QFETCH(QString, device);
+    QFETCH(QString, id);
+    QFETCH(int, exitCode);
+    QFETCH(QString, cardId);
+    QFETCH(QString, message);
+
+    DeskLink link;
+    QVERIFY(link.start());
+    QVERIFY(link.comm.open());
+
+    QProcess tool;
+    tool.start(QStringLiteral(DOLVERA_BIN_DIR "/dolvera-cardtap"),
+               {device == QLatin1String("tap") ? link.reader.tapEnd() : device, id});
+    QVERIFY2(tool.waitForFinished(10000), qPrintable(tool.errorString()));
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(tool.exitCode() == exitCode, qPrintable(err));
+    QVERIFY2(err.contains(message), qPrintable(err));
+
+    awaitChunks(link.spy, cardId.isEmpty() ? 0 : 1);
+    QCOMPARE(link.spy.size(), cardId.isEmpty() ? 0 : 1);
+    if (!cardId.isEmpty()) QCOMPARE(KartKimligiCoz(link.chunks().at(0)), cardId);
+}
+
+QTEST_GUILESS_MAIN(TestCardFrame)
+#include "tst_cardframe.moc"
