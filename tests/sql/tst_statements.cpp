@@ -1,6 +1,7 @@
 // Every statement text the desk carries runs on the embedded database, and its text as the
 // production server gets it parses as T-SQL.
 #include "Clock.h"
+#include "DeskCatalog.h"
 #include "DeskStatements.h"
 #include "SqlDialect.h"
 #include "TestDb.h"
@@ -18,7 +19,7 @@ namespace {
 
 QList<CatalogEntry> everyStatement() {
     QList<CatalogEntry> all;
-    all << foundationCatalog() << connectionCatalog();
+    all << foundationCatalog() << connectionCatalog() << deskCatalog();
     return all;
 }
 
