@@ -7,7 +7,7 @@ DEMO    := $(BIN)
 APT_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc qt6-serialport-dev \
 	libgl-dev libsqlite3-dev unixodbc unixodbc-dev tdsodbc freetds-bin libcurl4-openssl-dev libbenchmark-dev \
-	fonts-liberation poppler-utils xvfb xauth socat faketime python3 python3-pyftpdlib
+	fonts-liberation poppler-utils xvfb xauth xdotool socat faketime python3 python3-pyftpdlib
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -38,6 +38,10 @@ build: deps
 run: build
 	@$(BIN)/dolvera-demo $(DEMO)
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  $(BIN)/dolvera-cardtap --virtual-reader $(CURDIR)/$(BIN)/reader 2>$(BUILD)/reader.log & vr=$$!; \
+	  trap 'kill $$vr 2>/dev/null' EXIT INT TERM; \
+	  echo "Virtual card reader: pick a line, then tap a card from another terminal, e.g."; \
+	  echo "  $(BIN)/dolvera-cardtap $(BIN)/reader/reader-tap 3A7C19E5"; \
 	  $(BIN)/dolvera-k4; \
 	else \
 	  echo "No display: starting the desk under Xvfb for a screenshot."; \

@@ -7,6 +7,7 @@
 #include "Messages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTabBar>
@@ -21,13 +22,6 @@ using namespace dolvera;
 namespace {
 
 constexpr int kSaatGenisligi = 360;  // the clock's share of the header band
-
-// Keeps child centred across band, when the page that carries them has been built.
-void ortala(QWidget* root, const char* bandName, const char* childName) {
-    auto* band = root->findChild<QWidget*>(QString::fromLatin1(bandName));
-    auto* child = band ? band->findChild<QWidget*>(QString::fromLatin1(childName)) : nullptr;
-    if (child) child->move((band->width() - child->width()) / 2, child->y());
-}
 
 }  // namespace
 
@@ -55,7 +49,9 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
     tmrSaat->setInterval(1000);
     connect(tmrSaat, &QTimer::timeout, this, &TFrm_main::tmrSaatTimer);
 
+    tarifeler_ = std::make_unique<HatTarifeleri>();
     kontrolleriOlustur();
+    hatSecBagla();
     FormCreate();
 }
 
@@ -80,8 +76,12 @@ QString TFrm_main::DosyaVersiyonu() {
 void TFrm_main::FormCreate() {
     testMode_ = !args_.isEmpty() && args_.first() == QLatin1String("TEST");
     settings_ = readLocalSettings(programDir_);
-    // Baud and Com stay in settings_: the card reader link takes them when it is set up; it is
-    // opened only when a line is picked.
+    // The link is opened only when a line is picked.
+    // A relative device path is taken from the program's folder, like the settings files.
+    QString port = settings_.readerPort;
+    if (QDir::isRelativePath(port) && port.contains(QLatin1Char('/')))
+        port = QDir(programDir_).absoluteFilePath(port);
+    Comm_->configure(settings_.Com, settings_.Baud, port);
     for (int i = 0; i < 4; ++i) PageControl1->tabBar()->setTabVisible(i, testMode_);
     // Hiding the current tab moves the tab bar to the next visible one; the desk starts on page 0.
     PageControl1->setCurrentIndex(0);
@@ -169,8 +169,10 @@ void TFrm_main::EkraniDuzenle() {
     pnlMesaj->setGeometry(bandWidth - side, 0, side, height);
     pnlSaat->setGeometry(side, 0, bandWidth - 2 * side, height);
 
-    ortala(this, "pnlListeA", "pnlSaatler");
-    ortala(this, "pnlHSD_Band", "pnlHatSecimineDon");
+    if (pnlListeA) pnlSaatler->move((pnlListeA->width() - pnlSaatler->width()) / 2, pnlSaatler->y());
+    if (pnlHSD_Band)
+        pnlHatSecimineDon->move((pnlHSD_Band->width() - pnlHatSecimineDon->width()) / 2,
+                                pnlHatSecimineDon->y());
 }
 
 void TFrm_main::resizeEvent(QResizeEvent* event) {
@@ -179,13 +181,22 @@ void TFrm_main::resizeEvent(QResizeEvent* event) {
 }
 
 bool TFrm_main::eventFilter(QObject* watched, QEvent* event) {
-    // The band gets its width from the window's layout, sometimes after the window's own resize.
-    if (watched == pnlTarihSaat && event->type() == QEvent::Resize) EkraniDuzenle();
+    // The bands get their width from the window's layout, sometimes after the window's own resize.
+    if ((watched == pnlTarihSaat || watched == pnlListeA || watched == pnlHSD_Band) &&
+        event->type() == QEvent::Resize)
+        EkraniDuzenle();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TFrm_main::HatTarifeleriniYukle() {
-    // Today's timetables of the lines in qryHatlar are built here.
+    const QDateTime simdi = Clock::now();
+    lblTarih->setText(TarihEtiketi(simdi.date()));
+    tarifeler_->GunKodu = GunKodu(simdi.date());
+    // The queue list of " Sıra Listesi " is closed here once it exists.
+    tarifeler_->HatTarifeleriniYukle(
+        qryHatlar_, qryPlaka_, mySQLdb_, settings_.FirmaNo, simdi,
+        // Painting goes on; clicks wait, so no line is picked while the line list is being walked.
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void TFrm_main::ZilListesiniYenile() {
@@ -201,7 +212,7 @@ void TFrm_main::Panel8Click() {
 }
 
 void TFrm_main::pnlPlanlamaClick() {
-    // The departure plan editor modally, then HatTarifeleriniYukle.
+    // The departure plan editor opens here modally; when it closes, HatTarifeleriniYukle() rebuilds.
 }
 
 void TFrm_main::Panel11Click() {

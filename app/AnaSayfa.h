@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Comm.h"
 #include "Connection.h"
+#include "HatTarifeleri.h"
 #include "Provisioning.h"
 #include "Query.h"
 #include "Settings.h"
@@ -9,6 +11,15 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
+
+namespace dolvera {
+class OtomatikTekrar;
+class QueryModel;
+}  // namespace dolvera
+
+class HatPanelleri;
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -33,6 +44,8 @@ class TFrm_main : public QMainWindow {
     bool testMode() const { return testMode_; }
     QString programVersion() const { return programVersion_; }
     const QString& programDir() const { return programDir_; }
+    dolvera::HatTarifeleri& tarifeler() { return *tarifeler_; }
+    dolvera::Comm& comm() { return *Comm_; }
     // The day the queue list shows (its date picker dtpT1); set to today by the start-up.
     QDate dtpT1Date() const { return dtpT1Date_; }
 
@@ -48,6 +61,12 @@ class TFrm_main : public QMainWindow {
     // Looks for a newer program version and starts its download.
     void YeniVersiyonKontrol();
 
+    // Line selection and the card page.
+    void HatSec();
+    void SeferEtiketleriniGuncelle();
+    void HatSecimineDon();
+    void CommReceiveData(const QByteArray& chunk);
+
   signals:
     // End of the start-up sequence: started is false when the window is closing (no lines, no
     // connection).
@@ -60,6 +79,8 @@ class TFrm_main : public QMainWindow {
     void pnlPlanlamaClick();
     void Panel11Click();
     void btnKapatClick();
+    void btnIleriAClick();
+    void btnGeriAClick();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +91,10 @@ class TFrm_main : public QMainWindow {
     void kontrolleriOlustur();  // the widgets, AnaSayfaKontroller.cpp
     QWidget* basBandiOlustur();
     QWidget* hatSecSayfasiOlustur();
+    QWidget* kartSayfasiOlustur();
+    void hatSecBagla();  // AnaSayfaHatSecimi.cpp
+    // The issuing flow for the vehicle at the vehicle list's current row starts here.
+    void KartOkunanAracaFisVer();
     void FormCreate();
     void FormShow();
     bool baslangiciCalistir();  // steps 3 to 7 of the start-up sequence
@@ -86,6 +111,10 @@ class TFrm_main : public QMainWindow {
     dolvera::Connection mySQLdb_;
     dolvera::Query qryHatlar_;
     dolvera::Query qryPlaka_;
+    std::unique_ptr<dolvera::HatTarifeleri> tarifeler_;
+    dolvera::QueryModel* hatlarModel_ = nullptr;
+    dolvera::Comm* Comm_ = nullptr;
+    dolvera::OtomatikTekrar* tekrar_ = nullptr;
 
     QTimer* tmrShow = nullptr;
     QTimer* tmrSaat = nullptr;
@@ -108,4 +137,27 @@ class TFrm_main : public QMainWindow {
     QPushButton* Panel11 = nullptr;
     QLabel* lblGrupNum1 = nullptr;
     QLabel* lblGrupNum2 = nullptr;
+
+    // Page 0: line selection.
+    QLabel* Label2 = nullptr;
+    HatPanelleri* grdHatlar = nullptr;
+    // Page 1: the card page.
+    QLabel* DBText2 = nullptr;
+    QFrame* pnlListeA = nullptr;
+    QWidget* pnlSaatler = nullptr;
+    QPushButton* btnGeriA = nullptr;
+    QPushButton* btnIleriA = nullptr;
+    QLabel* lblOncekiA = nullptr;
+    QLabel* lblSimdikiA = nullptr;
+    QLabel* lblSonrakiA = nullptr;
+    QLabel* lbl_cartokut = nullptr;
+    QLabel* Label4 = nullptr;
+    QCheckBox* cbxHatSecimineDon = nullptr;
+    QWidget* pnlHSD_Band = nullptr;
+    QWidget* pnlHatSecimineDon = nullptr;
+    QPushButton* pnlHSD = nullptr;
+    QPushButton* Panel9 = nullptr;
+    QFrame* pnlBosFis = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QCheckBox* cbxOtoBosFis = nullptr;
 };

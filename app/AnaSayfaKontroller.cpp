@@ -2,6 +2,8 @@
 // support find them by that name; the pages' own contents are added by the code that runs them.
 #include "AnaSayfa.h"
 
+#include "HatPanelleri.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,30 +14,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "Kontroller.h"
+
 namespace {
 
 constexpr int kBasBandiYuksekligi = 100;
-
-template <class W, class... A>
-W* named(const char* name, A&&... args) {
-    auto* w = new W(std::forward<A>(args)...);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QFont pixelFont(const QFont& base, int px, bool bold) {
-    QFont f = base;
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
-QPushButton* buyukDugme(const char* name, const QString& text) {
-    auto* b = named<QPushButton>(name, text);
-    b->setFont(pixelFont(b->font(), 20, true));
-    b->setMinimumSize(180, 60);
-    return b;
-}
 
 }  // namespace
 
@@ -50,10 +33,7 @@ void TFrm_main::kontrolleriOlustur() {
     TabSheet1 = hatSecSayfasiOlustur();
     // Pages 1 to 4: the card page, the queue list, the line table and the group buttons are
     // filled by the code that runs them.
-    TabSheet2 = named<QWidget>("TabSheet2");
-    lblGrupNum2 = named<QLabel>("lblGrupNum2", QStringLiteral("----"), TabSheet2);
-    lblGrupNum2->setFont(pixelFont(lblGrupNum2->font(), 20, true));
-    lblGrupNum2->move(8, 8);
+    TabSheet2 = kartSayfasiOlustur();
     TabSheet3 = named<QWidget>("TabSheet3");
     TabSheet4 = named<QWidget>("TabSheet4");
     TabSheet5 = named<QWidget>("TabSheet5");
@@ -107,7 +87,11 @@ QWidget* TFrm_main::basBandiOlustur() {
 
 QWidget* TFrm_main::hatSecSayfasiOlustur() {
     auto* sayfa = named<QWidget>("TabSheet1");
-    // The lines grid, the print options and the update panel come with the line selection code.
+    // The print options and the update panel come with the printout and the self-update.
+    Label2 = named<QLabel>("Label2", QStringLiteral("Lütfen Hattınızı Seçiniz"));
+    Label2->setFont(pixelFont(Label2->font(), 28, true));
+    Label2->setAlignment(Qt::AlignCenter);
+    grdHatlar = new HatPanelleri;
     Panel8 = buyukDugme("Panel8", QStringLiteral("Kart Tanıtma"));
     pnlPlanlama = buyukDugme("pnlPlanlama", QStringLiteral("Planlama"));
     Panel11 = buyukDugme("Panel11", QStringLiteral("Tombala"));
@@ -123,8 +107,11 @@ QWidget* TFrm_main::hatSecSayfasiOlustur() {
     sag->addWidget(pnlPlanlama);
     sag->addWidget(Panel11);
     sag->addStretch(1);
+    auto* sol = new QVBoxLayout;
+    sol->addWidget(Label2);
+    sol->addWidget(grdHatlar, 1);
     auto* kutu = new QHBoxLayout(sayfa);
-    kutu->addStretch(1);
+    kutu->addLayout(sol, 1);
     kutu->addLayout(sag);
     return sayfa;
 }

@@ -6,24 +6,91 @@
 //   DOLVERA_EXIT_AFTER_STARTUP=1    once the start-up sequence has finished, print one line
 //                                   "startup-finished <ms since main()>" on stdout and quit
 //                                   (the start-up benchmark reads it).
-// With either hook set, messages are written to stderr instead of boxes, so a tool never waits on
-// a box nobody sees, and the exit code is 1 when the start-up ended without a connection or lines.
+//   DOLVERA_TRACE=1                 print "started 0|1" at the end of the start-up, then "page N"
+//                                   (with "widget <name> x y w h" of the controls a test clicks) and
+//                                   "label <name> <text>" (CR LF written as \n) whenever the page
+//                                   or a label of the card page changes; whole-program tests read
+//                                   the desk this way.
+// With either of the first two hooks set, messages are written to stderr instead of boxes, so a tool never
+// waits on a box nobody sees, and the exit code is 1 when the start-up ended without a connection or lines.
 #include "AnaSayfa.h"
+#include "DeskApplication.h"
 #include "Messages.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QLabel>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
+
+namespace {
+
+void trace(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Where the visible controls a test clicks are, in screen coordinates.
+void traceWidgets(const TFrm_main& w) {
+    for (const char* name : {"grdHatlar", "btnGeriA", "btnIleriA", "pnlHSD"}) {
+        auto* c = w.findChild<QWidget*>(QString::fromLatin1(name));
+        if (!c || !c->isVisible()) continue;
+        const QPoint p = c->mapToGlobal(QPoint(0, 0));
+        trace(QStringLiteral("widget %1 %2 %3 %4 %5")
+                  .arg(QString::fromLatin1(name))
+                  .arg(p.x())
+                  .arg(p.y())
+                  .arg(c->width())
+                  .arg(c->height()));
+    }
+}
+
+// Polls the page and the watched labels every 50 ms and prints what changed.
+void startTrace(TFrm_main& w) {
+    QObject::connect(&w, &TFrm_main::startupFinished, &w, [&w](bool started) {
+        traceWidgets(w);
+        trace(QStringLiteral("started %1").arg(started ? 1 : 0));
+    });
+    auto* timer = new QTimer(&w);
+    auto seen = std::make_shared<QHash<QString, QString>>();
+    QObject::connect(timer, &QTimer::timeout, &w, [&w, seen] {
+        const auto changed = [&seen](const QString& key, const QString& value) {
+            if (seen->contains(key) && seen->value(key) == value) return false;
+            seen->insert(key, value);
+            return true;
+        };
+        if (auto* pages = w.findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+            const QString page = QString::number(pages->currentIndex());
+            if (changed(QStringLiteral("#page"), page)) {
+                trace(QStringLiteral("page ") + page);
+                traceWidgets(w);
+            }
+        }
+        for (const char* name : {"DBText2", "lblOncekiA", "lblSimdikiA", "lblSonrakiA", "lbl_cartokut"}) {
+            auto* label = w.findChild<QLabel*>(QString::fromLatin1(name));
+            if (label && changed(QString::fromLatin1(name), label->text()))
+                trace(
+                    QStringLiteral("label %1 %2")
+                        .arg(QString::fromLatin1(name),
+                             QString(label->text()).replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))));
+        }
+    });
+    timer->start(50);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceMain;
     sinceMain.start();
 
-    QApplication app(argc, argv);
+    DeskApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dolvera-k4"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEYLAN - Dolvera K4"));
 
@@ -41,6 +108,8 @@ int main(int argc, char* argv[]) {
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     TFrm_main w(QCoreApplication::applicationDirPath(), args);
+
+    if (qEnvironmentVariable("DOLVERA_TRACE") == QLatin1String("1")) startTrace(w);
 
     std::optional<int> toolExit;
     if (toolRun) {

@@ -415,6 +415,7 @@ class TestSchema : public QObject {
             QCOMPARE(s.KullaniciNo, 0);
             QCOMPARE(s.Baud, 9600);
             QCOMPARE(s.Com, 1);
+            QCOMPARE(s.readerPort, QString("reader/reader-desk"));
 
             // The desk opens what tamsel.INI names, relative to its folder.
             Connection db(folder);

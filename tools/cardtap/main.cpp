@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QStringList>
 
@@ -78,7 +79,8 @@ int tap(const QString& device, const QString& idText, int baud) {
                 .arg(idText));
 
     QSerialPort port;
-    port.setPortName(device);
+    // A name without a folder is a device under /dev (ttyUSB0); a relative path is taken from here.
+    port.setPortName(device.contains(QLatin1Char('/')) ? QFileInfo(device).absoluteFilePath() : device);
     port.setBaudRate(baud);
     port.setDataBits(QSerialPort::Data8);
     port.setParity(QSerialPort::NoParity);

@@ -19,9 +19,12 @@ constexpr const char* kDemoDatabase = "demo.sqlite";
 
 enum class Outcome { Created, Kept, Failed };
 
-// Windows line ends: the desk's INI files are edited on the dispatcher's PC.
+// Windows line ends: the desk's INI files are edited on the dispatcher's PC. The reader is the
+// virtual one `make run` starts (dolvera-cardtap --virtual-reader reader); a real reader needs Com or
+// a device path here instead.
 const char* const kLocalSettings =
-    "[HATLAR]\r\nFirmaNo=1\r\nHatnolari=\r\nKullaniciNo=0\r\n\r\n[OKUYUCU]\r\nBaud=9600\r\nCom=1\r\n";
+    "[HATLAR]\r\nFirmaNo=1\r\nHatnolari=\r\nKullaniciNo=0\r\n\r\n[OKUYUCU]\r\nBaud=9600\r\nCom=1\r\n"
+    "Port=reader/reader-desk\r\n";
 const char* const kDatabaseSettings = "[DB]\r\nDatabase=Provider=SQLite;Data Source=demo.sqlite\r\n";
 
 Outcome writeIfAbsent(const QString& path, const char* text, QTextStream& err) {

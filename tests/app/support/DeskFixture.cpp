@@ -19,12 +19,15 @@ bool writeFile(const QString& path, const QString& text) {
 
 }  // namespace
 
-bool writeLocalSettings(const QString& dir, int firmaNo, const QString& hatnolari) {
-    return writeFile(QDir(dir).filePath(QLatin1String(dolvera::kLocalSettingsFile)),
-                     QStringLiteral("[HATLAR]\r\nFirmaNo=%1\r\nHatnolari=%2\r\nKullaniciNo=0\r\n\r\n"
-                                    "[OKUYUCU]\r\nBaud=9600\r\nCom=1\r\n")
-                         .arg(firmaNo)
-                         .arg(hatnolari));
+bool writeLocalSettings(const QString& dir, int firmaNo, const QString& hatnolari,
+                        const QString& readerPort) {
+    QString text = QStringLiteral(
+                       "[HATLAR]\r\nFirmaNo=%1\r\nHatnolari=%2\r\nKullaniciNo=0\r\n\r\n"
+                       "[OKUYUCU]\r\nBaud=9600\r\nCom=1\r\n")
+                       .arg(firmaNo)
+                       .arg(hatnolari);
+    if (!readerPort.isEmpty()) text += QStringLiteral("Port=") + readerPort + QStringLiteral("\r\n");
+    return writeFile(QDir(dir).filePath(QLatin1String(dolvera::kLocalSettingsFile)), text);
 }
 
 bool writeDatabaseSettings(const QString& dir, const QString& connectionString, const QString& user,

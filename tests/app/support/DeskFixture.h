@@ -13,8 +13,9 @@ struct Line {
     QString hatAdi;
 };
 
-// Vesmodolvera.ini; KullaniciNo 0, reader at 9600 on COM1.
-bool writeLocalSettings(const QString& dir, int firmaNo, const QString& hatnolari = QString());
+// Vesmodolvera.ini; KullaniciNo 0, reader at 9600 on COM1, or on readerPort when given.
+bool writeLocalSettings(const QString& dir, int firmaNo, const QString& hatnolari = QString(),
+                        const QString& readerPort = QString());
 
 // tamsel.INI with [DB] Database = connectionString, and User/Password when given.
 bool writeDatabaseSettings(const QString& dir, const QString& connectionString,

@@ -1,0 +1,116 @@
+// Line selection, departure navigation and the card reader's events on the card page.
+#include "AnaSayfa.h"
+
+#include "HatPanelleri.h"
+#include "Messages.h"
+#include "QueryModel.h"
+#include "SeferGezinme.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace dolvera;
+
+namespace {
+
+const QString kKartGecersiz = QStringLiteral("DİKKAT! Kart geçerli değil.");
+// A line that has no slot in today's timetable (past the tenth, or added after the last build).
+const QString kHatTarifedeYok = QStringLiteral("DİKKAT! Bu hat bugünkü tarifede yok.");
+
+}  // namespace
+
+void TFrm_main::hatSecBagla() {
+    hatlarModel_ = new QueryModel(qryHatlar_, {{QStringLiteral("HatAdi"), QString(), Qt::AlignCenter}}, this);
+    grdHatlar->setModel(hatlarModel_);
+    hatlarModel_->bind(grdHatlar->selectionModel());
+    connect(grdHatlar, &HatPanelleri::hatSecildi, this, [this](int row) {
+        qryHatlar_.moveTo(row);
+        HatSec();
+    });
+    connect(&qryHatlar_, &Query::currentChanged, this, [this](int row) {
+        const int c = qryHatlar_.columnIndex(QStringLiteral("HatAdi"));
+        DBText2->setText(c < 0 ? QString() : qryHatlar_.value(row, c).toString());
+    });
+
+    Comm_ = new dolvera::Comm(this);
+    Comm_->setObjectName(QStringLiteral("Comm"));
+    connect(Comm_, &Comm::receiveData, this, &TFrm_main::CommReceiveData);
+
+    tekrar_ = new OtomatikTekrar(this);
+    connect(tekrar_, &OtomatikTekrar::adim, this, [this](int yon) {
+        if (yon == OtomatikTekrar::Ileri)
+            btnIleriAClick();
+        else
+            btnGeriAClick();
+    });
+    connect(btnIleriA, &QPushButton::pressed, this, [this] { tekrar_->basildi(OtomatikTekrar::Ileri); });
+    connect(btnGeriA, &QPushButton::pressed, this, [this] { tekrar_->basildi(OtomatikTekrar::Geri); });
+    connect(btnIleriA, &QPushButton::released, tekrar_, &OtomatikTekrar::birakildi);
+    connect(btnGeriA, &QPushButton::released, tekrar_, &OtomatikTekrar::birakildi);
+    connect(btnIleriA, &QPushButton::clicked, this, &TFrm_main::btnIleriAClick);
+    connect(btnGeriA, &QPushButton::clicked, this, &TFrm_main::btnGeriAClick);
+    connect(pnlHSD, &QPushButton::clicked, this, &TFrm_main::HatSecimineDon);
+}
+
+void TFrm_main::HatSec() {
+    try {
+        EkraniDuzenle();
+        const int slot = HatSlotu(*tarifeler_, qryHatlar_.value(QStringLiteral("HatNo")).toInt());
+        // Without a slot the line must not show the departures of the line selected before.
+        tarifeler_->SeciliHat = slot;
+        PageControl1->setCurrentIndex(1);
+        SeferEtiketleriniGuncelle();
+        if (slot == 0) {
+            lbl_cartokut->setText(kHatTarifedeYok);
+            Comm_->close();
+            return;
+        }
+        Comm_->open();  // a missing or busy port is not reported: no card is read then
+    } catch (const std::exception&) {
+        Messages::warning(QStringLiteral("DİKKAT! Hattın listesi açılamıyor."));
+    }
+}
+
+void TFrm_main::SeferEtiketleriniGuncelle() {
+    const SeferEtiketleri e = SeferEtiketleriniHesapla(*tarifeler_);
+    lblOncekiA->setText(e.onceki);
+    lblSimdikiA->setText(e.simdiki);
+    lblSonrakiA->setText(e.sonraki);
+}
+
+void TFrm_main::btnIleriAClick() {
+    SeferIleri(*tarifeler_);
+    SeferEtiketleriniGuncelle();
+}
+
+void TFrm_main::btnGeriAClick() {
+    SeferGeri(*tarifeler_);
+    SeferEtiketleriniGuncelle();
+}
+
+void TFrm_main::HatSecimineDon() {
+    PageControl1->setCurrentIndex(0);
+    lbl_cartokut->setText(QStringLiteral("****"));
+    Comm_->close();
+}
+
+void TFrm_main::CommReceiveData(const QByteArray& chunk) {
+    const QString kartKimligi = KartKimligiCoz(chunk);
+    lbl_cartokut->setText(kartKimligi);
+    if (!qryPlaka_.isOpen()) qryPlaka_.open();
+    // An empty id (a torn frame: the header alone) would find a vehicle whose card is blank.
+    if (!kartKimligi.isEmpty() &&
+        qryPlaka_.locate(QStringLiteral("CardID"), kartKimligi, Query::CaseInsensitive)) {
+        lbl_cartokut->setText(qryPlaka_.value(QStringLiteral("plaka")).toString());
+        KartOkunanAracaFisVer();
+        return;
+    }
+    lbl_cartokut->setText(kartKimligi + QStringLiteral("\r\n") + kKartGecersiz);
+}
+
+void TFrm_main::KartOkunanAracaFisVer() {
+    // The issuing flow (FisVer), the bell list refresh and the return to line selection when
+    // cbxHatSecimineDon is ticked come here.
+}

@@ -1,0 +1,77 @@
+#include "QueryModel.h"
+
+#include <QDateTime>
+#include <QItemSelectionModel>
+
+namespace dolvera {
+
+QueryModel::QueryModel(Query& query, QList<Column> columns, QObject* parent)
+    : QAbstractTableModel(parent), query_(query), columns_(std::move(columns)) {
+    connect(&query_, &Query::opened, this, &QueryModel::reset);
+    connect(&query_, &Query::closed, this, &QueryModel::reset);
+    connect(&query_, &Query::currentChanged, this, &QueryModel::followQuery);
+}
+
+void QueryModel::reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+void QueryModel::bind(QItemSelectionModel* selection) {
+    selection_ = selection;
+    connect(selection, &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (syncing_ || !current.isValid()) return;
+                syncing_ = true;
+                query_.moveTo(current.row());
+                syncing_ = false;
+            });
+    followQuery(query_.recNo());
+}
+
+void QueryModel::followQuery(int row) {
+    if (!selection_ || syncing_) return;
+    syncing_ = true;
+    // A model reset (the query reopened) may still be pending in the view; the index is valid here.
+    if (row >= 0 && row < rowCount())
+        selection_->setCurrentIndex(index(row, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selection_->clearCurrentIndex();
+    syncing_ = false;
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : query_.recordCount();
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return columns_.isEmpty() ? int(query_.columns().size()) : int(columns_.size());
+}
+
+int QueryModel::fieldIndex(int column) const {
+    return columns_.isEmpty() ? column : query_.columnIndex(columns_[column].field);
+}
+
+QString QueryModel::displayText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return value.toString();
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return displayText(query_.value(index.row(), fieldIndex(index.column())));
+    if (role == Qt::TextAlignmentRole && !columns_.isEmpty()) return int(columns_[index.column()].alignment);
+    return {};
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    if (columns_.isEmpty()) return query_.columns().value(section);
+    const Column& c = columns_[section];
+    return c.title.isEmpty() ? c.field : c.title;
+}
+
+}  // namespace dolvera

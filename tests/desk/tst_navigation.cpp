@@ -1,0 +1,122 @@
+#include "HatTarifeleri.h"
+#include "SeferGezinme.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace dolvera;
+
+namespace {
+
+// Slot 1 of a fresh table with departures at the given minutes of the day, in a line shown to the minute.
+void birHat(HatTarifeleri& t, const QList<int>& dakikalar, int hatNo = 12) {
+    t.HatSayisi = qMax(t.HatSayisi, 1);
+    HatTarifesi& h = t.hat(1);
+    h.HatNo = hatNo;
+    h.SureTuru = 1;
+    h.SeferSayisi = int(dakikalar.size());
+    for (int i = 0; i < dakikalar.size(); ++i) h.Seferler[i].kalkis = dakikalar[i] * 60;
+    h.AktifSefer = 1;
+}
+
+}  // namespace
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+  private slots:
+    // Steps from the first departure: the previous label repeats the current one at the start, the
+    // next one at the end; stepping past either end stays there.
+    void labelsWhileStepping_data() {
+        QTest::addColumn<QList<int>>("departures");  // minutes of the day
+        QTest::addColumn<QString>("steps");          // '+' forward, '-' back
+        QTest::addColumn<QString>("labels");         // previous/current/next
+        QTest::addColumn<int>("aktif");
+        const QList<int> three{7 * 60, 7 * 60 + 30, 8 * 60};
+        QTest::newRow("first") << three << ""
+                               << "07:00/07:00/07:30" << 1;
+        QTest::newRow("one forward") << three << "+"
+                                     << "07:00/07:30/08:00" << 2;
+        QTest::newRow("past the end") << three << "+++"
+                                      << "07:30/08:00/08:00" << 3;
+        QTest::newRow("back past the start") << three << "+--"
+                                             << "07:00/07:00/07:30" << 1;
+        QTest::newRow("one departure") << QList<int>{9 * 60} << "+-+"
+                                       << "09:00/09:00/09:00" << 1;
+        QTest::newRow("no departures") << QList<int>{} << "+-"
+                                       << "-/-/-" << 0;
+    }
+    void labelsWhileStepping() {
+        QFETCH(QList<int>, departures);
+        QFETCH(QString, steps);
+        QFETCH(QString, labels);
+        QFETCH(int, aktif);
+        HatTarifeleri t;
+        birHat(t, departures);
+        t.SeciliHat = 1;
+        for (const QChar c : steps) c == QLatin1Char('+') ? SeferIleri(t) : SeferGeri(t);
+        const SeferEtiketleri e = SeferEtiketleriniHesapla(t);
+        QCOMPARE(e.onceki + "/" + e.simdiki + "/" + e.sonraki, labels);
+        QCOMPARE(t.hat(1).AktifSefer, aktif);
+    }
+
+    // A current departure out of range (a rebuild with fewer departures) is put back in range.
+    void labelsClampTheCurrentDeparture() {
+        HatTarifeleri t;
+        birHat(t, {360, 420});
+        t.SeciliHat = 1;
+        t.hat(1).AktifSefer = 9;
+        QCOMPARE(SeferEtiketleriniHesapla(t).simdiki, QString("07:00"));
+        QCOMPARE(t.hat(1).AktifSefer, 2);
+    }
+
+    void noSelectedLineShowsDashes() {
+        HatTarifeleri t;
+        birHat(t, {360});
+        t.SeciliHat = 0;
+        SeferIleri(t);
+        const SeferEtiketleri e = SeferEtiketleriniHesapla(t);
+        QCOMPARE(e.onceki + e.simdiki + e.sonraki, QString("---"));
+    }
+
+    void slotOfALine() {
+        HatTarifeleri t;
+        t.HatSayisi = 3;
+        t.hat(1).HatNo = 12;
+        t.hat(2).HatNo = 14;
+        t.hat(3).HatNo = 12;  // the same line listed twice: the later slot wins
+        t.hat(4).HatNo = 31;  // beyond HatSayisi: not a slot of this build
+        QCOMPARE(HatSlotu(t, 12), 3);
+        QCOMPARE(HatSlotu(t, 14), 2);
+        QCOMPARE(HatSlotu(t, 31), 0);
+    }
+
+    // Held down: steps at 450, 800, 1050 and 1200 ms, then every 50 ms; release stops the repeat.
+    void autoRepeatShortensDownTo50ms() {
+        OtomatikTekrar tekrar;
+        QSignalSpy adimlar(&tekrar, &OtomatikTekrar::adim);
+        tekrar.basildi(OtomatikTekrar::Geri);
+        QVERIFY(tekrar.calisiyor());
+        QCOMPARE(tekrar.aralik(), 450);
+        QList<int> araliklar;
+        int zaman = 0;
+        QList<int> anlar;
+        for (int i = 0; i < 6; ++i) {
+            zaman += tekrar.aralik();
+            anlar << zaman;
+            tekrar.Timer1Timer();
+            araliklar << tekrar.aralik();
+        }
+        QCOMPARE(anlar, (QList<int>{450, 800, 1050, 1200, 1250, 1300}));
+        QCOMPARE(araliklar, (QList<int>{350, 250, 150, 50, 50, 50}));
+        QCOMPARE(adimlar.size(), 6);
+        QCOMPARE(adimlar.first().first().toInt(), int(OtomatikTekrar::Geri));
+        tekrar.birakildi();
+        QVERIFY(!tekrar.calisiyor());
+        tekrar.basildi(OtomatikTekrar::Ileri);  // a new press starts again at 450 ms
+        QCOMPARE(tekrar.aralik(), 450);
+        QCOMPARE(tekrar.TekrarYonu(), int(OtomatikTekrar::Ileri));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNavigation)
+#include "tst_navigation.moc"
