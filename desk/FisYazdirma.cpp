@@ -1,0 +1,146 @@
+#include "FisYazdirma.h"
+
+#include "Clock.h"
+#include "GrupDurumu.h"
+#include "GunAdlari.h"
+#include "HatTarifeleri.h"
+#include "Messages.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <utility>
+
+// The templates are resources of a static library: they have to be registered before the first use.
+static void sablonKaynaklariniKaydet() {
+    static const bool kayitli = [] {
+        Q_INIT_RESOURCE(templates);
+        return true;
+    }();
+    (void)kayitli;
+}
+
+namespace dolvera {
+namespace {
+
+QString kutuYok(int n, const QString& kutu) {
+    return QStringLiteral("frxReport%1 şablonunda %2 kutusu yok").arg(n).arg(kutu);
+}
+
+}  // namespace
+
+int FisSablonu(int durakSayisi) {
+    return std::clamp(durakSayisi, 5, 10);
+}
+
+ReportTemplate FisSablonuYukle(int n, const QString& klasor, QString* hata) {
+    sablonKaynaklariniKaydet();
+    const QString dosya = QStringLiteral("frxReport%1.json").arg(FisSablonu(n));
+    return ReportTemplate::load(
+        klasor.isEmpty() ? QStringLiteral(":/templates/") + dosya : QDir(klasor).filePath(dosya), hata);
+}
+
+QString BosFisGunAdi(const QDate& gun) {
+    switch (GunKodu(gun)) {
+        case 2:
+            return QStringLiteral("Cumartesi");
+        case 3:
+            return QStringLiteral("Pazar");
+        default:
+            return QStringLiteral("Hafta İçi");
+    }
+}
+
+FisYazici::FisYazici(HatTarifeleri& tarifeler, const GrupDurumu& grup, QString programVersiyonu,
+                     QString pdfKlasoru, std::function<void(const QString&)> bildir, QWidget* parent)
+    : tarifeler_(tarifeler),
+      grup_(grup),
+      programVersiyonu_(std::move(programVersiyonu)),
+      pdfKlasoru_(std::move(pdfKlasoru)),
+      bildir_(std::move(bildir)),
+      parent_(parent) {
+    sablonlariYukle();
+}
+
+void FisYazici::sablonlariYukle(const QString& klasor) {
+    for (int n = 5; n <= 10; ++n) raporlar_[std::size_t(n - 5)] = Report(FisSablonuYukle(n, klasor));
+}
+
+bool FisYazici::FisYazdir(int n, const QString& tarih, const QString& plaka, int sureTuru, bool onizleme) {
+    n = FisSablonu(n);
+    Report& rapor = raporlar_[std::size_t(n - 5)];
+    const HatTarifesi& hat = tarifeler_.hat(tarifeler_.SeciliHat);
+    const QDateTime simdi = Clock::now();
+
+    const std::pair<QString, QString> ustVeAlt[] = {
+        {QStringLiteral("qrlBaslik"),
+         hat.HatAdi.toString() + QString::asprintf(" (%d/%d)", grup_.GrupType, grup_.GrupSiraNo)},
+        {QStringLiteral("qrlTarih"), tarih},
+        {QStringLiteral("qrlPlaka"), plaka},
+        {QStringLiteral("qrlIslemSaati"),
+         QStringLiteral("İşlem Saati : ") + KisaTarih(simdi.date()) + QLatin1Char(' ') + UzunSaat(simdi)},
+        {QStringLiteral("qrlVersiyon"), QStringLiteral("ver ") + programVersiyonu_},
+    };
+    for (const auto& [kutu, metin] : ustVeAlt) {
+        if (!rapor.setText(kutu, metin)) {
+            Messages::error(kutuYok(n, kutu));
+            return false;
+        }
+    }
+
+    const int genislik = sureTuru == 1 ? 5 : 8;
+    for (int i = 1; i <= n; ++i) {
+        // A stop counts when its name has more than blanks; the name itself prints as it is stored.
+        const bool dolu = i <= hat.DurakSayisi && !hat.durakAdi(i).trimmed().isEmpty();
+        const QString no = QString::number(i);
+        const std::pair<QString, QString> satir[] = {
+            {QStringLiteral("qrlDL") + no, dolu ? hat.durakAdi(i) : QString()},
+            {QStringLiteral("qrlDN") + no, dolu ? QStringLiteral(":") : QString()},
+            {QStringLiteral("qrlDA") + no,
+             dolu ? hat.DurakSaati(hat.AktifSefer, i).left(genislik) : QString()},
+        };
+        for (const auto& [kutu, metin] : satir) {
+            if (!rapor.setText(kutu, metin)) {
+                Messages::error(QStringLiteral("Hata:") + kutuYok(n, kutu));
+                break;
+            }
+        }
+    }
+
+    if (!rapor.prepare()) return true;
+    yazdir(rapor, onizleme);
+    return true;
+}
+
+void FisYazici::yazdir(const Report& rapor, bool onizleme) {
+    if (cikis_) {
+        cikis_(rapor);
+        return;
+    }
+    if (onizleme) {
+        previewReport(rapor, pdfKlasoru_, parent_);
+        return;
+    }
+    // The issuing goes on whatever happens here; the message line says where a ticket went instead.
+    const PrintResult sonuc = printReport(rapor, false, pdfKlasoru_, parent_);
+    if (!bildir_) return;
+    if (sonuc.outcome == PrintResult::Outcome::SavedAsPdf)
+        bildir_(QStringLiteral("Yazıcı bulunamadı, fiş kaydedildi: ") +
+                QDir::toNativeSeparators(sonuc.pdfPath));
+    else if (sonuc.outcome == PrintResult::Outcome::Failed)
+        bildir_(QStringLiteral("Fiş yazdırılamadı: ") + sonuc.error);
+}
+
+BosFisSonucu FisYazici::BosFisYazdir(int sureTuru, bool onizleme) {
+    HatTarifesi& hat = tarifeler_.hat(tarifeler_.SeciliHat);
+    if (!FisYazdir(FisSablonu(hat.DurakSayisi), BosFisGunAdi(Clock::now().date()),
+                   QString::fromLatin1(kBosFisPlakasi), sureTuru, onizleme))
+        return BosFisSonucu::Durdu;
+    if (hat.AktifSefer < hat.SeferSayisi) {
+        ++hat.AktifSefer;
+        return BosFisSonucu::Ilerledi;
+    }
+    return BosFisSonucu::SonSefer;
+}
+
+}  // namespace dolvera

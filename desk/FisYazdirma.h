@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Report.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QWidget;
+
+namespace dolvera {
+
+class HatTarifeleri;
+struct GrupDurumu;
+
+// The departure ticket template for a line's stop count, which is also the template's number of stop
+// rows: 5 or less -> 5, 10 or more -> 10, else the count itself.
+int FisSablonu(int durakSayisi);
+
+// Ticket template frxReport<n> (n = 5..10): the built-in one, or the file frxReport<n>.json of klasor.
+// An empty template when it cannot be read (preparing it then fails); *hata says why.
+ReportTemplate FisSablonuYukle(int n, const QString& klasor = QString(), QString* hata = nullptr);
+
+// What a blank ticket prints in the date box: the day type of the date, "Hafta İçi", "Cumartesi" or
+// "Pazar".
+QString BosFisGunAdi(const QDate& gun);
+
+// The plate text of a blank ticket.
+inline constexpr char kBosFisPlakasi[] = "...........";
+
+enum class BosFisSonucu {
+    Ilerledi,  // printed, and the line moved on to its next departure
+    SonSefer,  // printed the last departure of the day: untick the auto box (cbxOtoBosFis)
+    Durdu,     // the printout failed (message shown); end like an uncaught error
+};
+
+// The six departure ticket templates, filled and printed. The main window owns one for its lifetime,
+// so texts set into a template stay until the next printout sets them again.
+class FisYazici {
+  public:
+    // bildir shows a text in the window's message line; it hears where a ticket went when no printer
+    // could take it. pdfKlasoru receives those tickets as PDF files (the program's folder + "/Fisler").
+    // tarifeler and grup are the window's and must outlive this object.
+    FisYazici(HatTarifeleri& tarifeler, const GrupDurumu& grup, QString programVersiyonu, QString pdfKlasoru,
+              std::function<void(const QString&)> bildir = {}, QWidget* parent = nullptr);
+
+    // Fills template n (a row count 5..10; other values go through FisSablonu) from the selected line's
+    // current departure and the group state, then prints it without a dialog or, with onizleme, shows
+    // the modal preview and returns when it is closed. sureTuru is the SureTuru of the line list's
+    // current row: 1 prints stop times as HH:MM, anything else as HH:MM:SS.
+    // A stop row that cannot be filled shows "Hata:" + why and the next row is filled. When preparing
+    // fails nothing is printed and nothing is said. Returns false only when a title, date, plate or
+    // foot box could not be set (the message is shown): the caller ends its flow as after an uncaught
+    // error.
+    bool FisYazdir(int n, const QString& tarih, const QString& plaka, int sureTuru, bool onizleme);
+
+    // The blank ticket for the selected line's current departure: the day type as date, eleven dots
+    // as plate; then moves the line on to its next departure, or says that this was the last one.
+    // The window shows the busy cursor, closes the card reader before and refreshes the departure
+    // labels after.
+    BosFisSonucu BosFisYazdir(int sureTuru, bool onizleme);
+
+    // Reads the six templates from frxReport5.json ... frxReport10.json of klasor instead of the
+    // built-in ones (an empty folder name: the built-in ones again).
+    void sablonlariYukle(const QString& klasor = QString());
+
+    // Tests and pictures: every prepared ticket goes to cikis instead of the printer or the preview.
+    void setCikis(std::function<void(const Report&)> cikis) { cikis_ = std::move(cikis); }
+
+    const Report& rapor(int n) const { return raporlar_[std::size_t(FisSablonu(n) - 5)]; }
+
+  private:
+    void yazdir(const Report& rapor, bool onizleme);
+
+    HatTarifeleri& tarifeler_;
+    const GrupDurumu& grup_;
+    QString programVersiyonu_;
+    QString pdfKlasoru_;
+    std::function<void(const QString&)> bildir_;
+    QWidget* parent_;
+    std::function<void(const Report&)> cikis_;
+    std::array<Report, 6> raporlar_;  // frxReport5 .. frxReport10
+};
+
+}  // namespace dolvera
