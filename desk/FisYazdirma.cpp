@@ -122,13 +122,8 @@ void FisYazici::yazdir(const Report& rapor, bool onizleme) {
         return;
     }
     // The issuing goes on whatever happens here; the message line says where a ticket went instead.
-    const PrintResult sonuc = printReport(rapor, false, pdfKlasoru_, parent_);
-    if (!bildir_) return;
-    if (sonuc.outcome == PrintResult::Outcome::SavedAsPdf)
-        bildir_(QStringLiteral("Yazıcı bulunamadı, fiş kaydedildi: ") +
-                QDir::toNativeSeparators(sonuc.pdfPath));
-    else if (sonuc.outcome == PrintResult::Outcome::Failed)
-        bildir_(QStringLiteral("Fiş yazdırılamadı: ") + sonuc.error);
+    const QString nereye = printReport(rapor, false, pdfKlasoru_, parent_).message();
+    if (!nereye.isEmpty() && bildir_) bildir_(nereye);
 }
 
 BosFisSonucu FisYazici::BosFisYazdir(int sureTuru, bool onizleme) {
