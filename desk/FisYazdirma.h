@@ -41,7 +41,8 @@ enum class BosFisSonucu {
 class FisYazici {
   public:
     // bildir shows a text in the window's message line; it hears where a ticket went when no printer
-    // could take it. pdfKlasoru receives those tickets as PDF files (the program's folder + "/Fisler").
+    // could take it, or why nothing came out. pdfKlasoru receives those tickets as PDF files (the
+    // program's folder + "/Fisler").
     // tarifeler and grup are the window's and must outlive this object.
     FisYazici(HatTarifeleri& tarifeler, const GrupDurumu& grup, QString programVersiyonu, QString pdfKlasoru,
               std::function<void(const QString&)> bildir = {}, QWidget* parent = nullptr);
