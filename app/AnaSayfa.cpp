@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -50,6 +51,13 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
     connect(tmrSaat, &QTimer::timeout, this, &TFrm_main::tmrSaatTimer);
 
     tarifeler_ = std::make_unique<HatTarifeleri>();
+    // Tickets that no printer takes are kept as PDF files beside the program; the message line says where.
+    fisYazici_ = std::make_unique<FisYazici>(
+        *tarifeler_, grup_, DosyaVersiyonu(), QDir(programDir_).filePath(QStringLiteral("Fisler")),
+        [this](const QString& mesaj) {
+            statusBar()->showMessage(QString(mesaj).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        },
+        this);
     kontrolleriOlustur();
     hatSecBagla();
     FormCreate();

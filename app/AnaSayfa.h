@@ -2,6 +2,8 @@
 
 #include "Comm.h"
 #include "Connection.h"
+#include "FisYazdirma.h"
+#include "GrupDurumu.h"
 #include "HatTarifeleri.h"
 #include "Provisioning.h"
 #include "Query.h"
@@ -46,6 +48,8 @@ class TFrm_main : public QMainWindow {
     const QString& programDir() const { return programDir_; }
     dolvera::HatTarifeleri& tarifeler() { return *tarifeler_; }
     dolvera::Comm& comm() { return *Comm_; }
+    dolvera::FisYazici& fisYazici() { return *fisYazici_; }
+    dolvera::GrupDurumu& grup() { return grup_; }
     // The day the queue list shows (its date picker dtpT1); set to today by the start-up.
     QDate dtpT1Date() const { return dtpT1Date_; }
 
@@ -66,6 +70,8 @@ class TFrm_main : public QMainWindow {
     void SeferEtiketleriniGuncelle();
     void HatSecimineDon();
     void CommReceiveData(const QByteArray& chunk);
+    // A blank ticket for the selected line's current departure; false when the printout failed.
+    bool BosFisYazdir();
 
   signals:
     // End of the start-up sequence: started is false when the window is closing (no lines, no
@@ -81,6 +87,7 @@ class TFrm_main : public QMainWindow {
     void btnKapatClick();
     void btnIleriAClick();
     void btnGeriAClick();
+    void BitBtn2Click();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -112,6 +119,8 @@ class TFrm_main : public QMainWindow {
     dolvera::Query qryHatlar_;
     dolvera::Query qryPlaka_;
     std::unique_ptr<dolvera::HatTarifeleri> tarifeler_;
+    dolvera::GrupDurumu grup_;  // the group buttons set it; until then its start values
+    std::unique_ptr<dolvera::FisYazici> fisYazici_;
     dolvera::QueryModel* hatlarModel_ = nullptr;
     dolvera::Comm* Comm_ = nullptr;
     dolvera::OtomatikTekrar* tekrar_ = nullptr;
@@ -140,6 +149,8 @@ class TFrm_main : public QMainWindow {
 
     // Page 0: line selection.
     QLabel* Label2 = nullptr;
+    QCheckBox* qryFisYazdirma = nullptr;
+    QCheckBox* cbxPreview = nullptr;
     HatPanelleri* grdHatlar = nullptr;
     // Page 1: the card page.
     QLabel* DBText2 = nullptr;

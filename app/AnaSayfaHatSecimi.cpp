@@ -6,10 +6,14 @@
 #include "QueryModel.h"
 #include "SeferGezinme.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace dolvera;
 
@@ -52,6 +56,7 @@ void TFrm_main::hatSecBagla() {
     connect(btnIleriA, &QPushButton::clicked, this, &TFrm_main::btnIleriAClick);
     connect(btnGeriA, &QPushButton::clicked, this, &TFrm_main::btnGeriAClick);
     connect(pnlHSD, &QPushButton::clicked, this, &TFrm_main::HatSecimineDon);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFrm_main::BitBtn2Click);
 }
 
 void TFrm_main::HatSec() {
@@ -113,4 +118,37 @@ void TFrm_main::CommReceiveData(const QByteArray& chunk) {
 void TFrm_main::KartOkunanAracaFisVer() {
     // The issuing flow (FisVer), the bell list refresh and the return to line selection when
     // cbxHatSecimineDon is ticked come here.
+}
+
+bool TFrm_main::BosFisYazdir() {
+    // Only a line of today's timetable has a current departure to print.
+    if (tarifeler_->SeciliHat == 0) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto imlec = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    Comm_->close();
+    const BosFisSonucu sonuc = fisYazici_->BosFisYazdir(qryHatlar_.value(QStringLiteral("SureTuru")).toInt(),
+                                                        cbxPreview->isChecked());
+    if (sonuc == BosFisSonucu::SonSefer) cbxOtoBosFis->setChecked(false);
+    SeferEtiketleriniGuncelle();
+    return sonuc != BosFisSonucu::Durdu;
+}
+
+void TFrm_main::BitBtn2Click() {
+    if (!cbxOtoBosFis->isChecked()) {
+        BosFisYazdir();
+        return;
+    }
+    // Every remaining departure of the day, until the box is unticked; the window stays usable.
+    const auto bekle = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    while (cbxOtoBosFis->isChecked() && isVisible()) {
+        QCoreApplication::processEvents();
+        if (!BosFisYazdir()) break;
+        QCoreApplication::processEvents();
+        bekle(100);
+        QCoreApplication::processEvents();
+    }
 }

@@ -75,7 +75,7 @@ QWidget* TFrm_main::kartSayfasiOlustur() {
     lbl_cartokut->setAlignment(Qt::AlignCenter);
     lbl_cartokut->setMinimumHeight(90);
 
-    // Plate and blank tickets come with the issuing flow and the printout.
+    // "Plaka Seç" comes with the issuing flow.
     Panel9 = buyukDugme("Panel9", QStringLiteral("Plaka Seç"));
     pnlBosFis = named<QFrame>("pnlBosFis");
     pnlBosFis->setAutoFillBackground(true);

@@ -4,11 +4,13 @@
 
 #include "HatPanelleri.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -45,6 +47,8 @@ void TFrm_main::kontrolleriOlustur() {
     dikey->addWidget(PageControl1, 1);
 
     setCentralWidget(merkez);
+    // The desk's message line: where a printout went when there is no printer, and the like.
+    statusBar()->setObjectName(QStringLiteral("sbMesaj"));
 }
 
 QWidget* TFrm_main::basBandiOlustur() {
@@ -87,7 +91,7 @@ QWidget* TFrm_main::basBandiOlustur() {
 
 QWidget* TFrm_main::hatSecSayfasiOlustur() {
     auto* sayfa = named<QWidget>("TabSheet1");
-    // The print options and the update panel come with the printout and the self-update.
+    // The update panel comes with the self-update.
     Label2 = named<QLabel>("Label2", QStringLiteral("Lütfen Hattınızı Seçiniz"));
     Label2->setFont(pixelFont(Label2->font(), 28, true));
     Label2->setAlignment(Qt::AlignCenter);
@@ -107,6 +111,12 @@ QWidget* TFrm_main::hatSecSayfasiOlustur() {
     sag->addWidget(pnlPlanlama);
     sag->addWidget(Panel11);
     sag->addStretch(1);
+    qryFisYazdirma = named<QCheckBox>("qryFisYazdirma", QStringLiteral("Hareket Fişi Yazılmasın"));
+    cbxPreview = named<QCheckBox>("cbxPreview", QStringLiteral("Hareket Fişi Önizleme"));
+    for (QCheckBox* c : {qryFisYazdirma, cbxPreview}) {
+        c->setFont(pixelFont(c->font(), 16, true));
+        sag->addWidget(c);
+    }
     auto* sol = new QVBoxLayout;
     sol->addWidget(Label2);
     sol->addWidget(grdHatlar, 1);

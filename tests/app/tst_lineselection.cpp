@@ -8,9 +8,13 @@
 #include "Query.h"
 #include "support/DeskFixture.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,6 +118,43 @@ class TestLineSelection : public QObject {
         MessageRecorder messages;
         w.HatSec();
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("DİKKAT! Hattın listesi açılamıyor.")});
+        w.close();
+    }
+
+    // "Boş Fiş" with the auto box: one blank ticket per remaining departure, then the box unticks
+    // itself. Without a printer the ticket is kept as a PDF and the message line says where.
+    void blankTickets() {
+        TFrm_main w(dir_.path(), {});
+        QSignalSpy started(&w, &TFrm_main::startupFinished);
+        w.show();
+        QVERIFY(started.wait(30000));
+        w.qryHatlar().moveTo(0);
+        w.HatSec();
+        HatTarifesi& hat = w.tarifeler().hat(1);
+        QVERIFY(hat.SeferSayisi > 3);
+
+        QStringList printed;  // the departure of each blank ticket, from its first stop row
+        w.fisYazici().setCikis([&printed](const Report& r) { printed << r.text(QStringLiteral("qrlDA1")); });
+        hat.AktifSefer = hat.SeferSayisi - 2;
+        auto* oto = w.findChild<QCheckBox*>(QStringLiteral("cbxOtoBosFis"));
+        oto->setChecked(true);
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        QCOMPARE(printed,
+                 (QStringList{hat.KalkisSaati(hat.SeferSayisi - 2), hat.KalkisSaati(hat.SeferSayisi - 1),
+                              hat.KalkisSaati(hat.SeferSayisi)}));
+        QVERIFY(!oto->isChecked());
+        QCOMPARE(hat.AktifSefer, hat.SeferSayisi);
+        QVERIFY(!w.comm().isOpen());  // a blank ticket closes the reader
+
+        // No printer on this machine: the ticket lands in Fisler/ and the message line names it.
+        w.fisYazici().setCikis({});
+        const QDir fisler(dir_.filePath(QStringLiteral("Fisler")));
+        const int before = fisler.exists() ? int(fisler.entryList({QStringLiteral("*.pdf")}).size()) : 0;
+        QVERIFY(w.BosFisYazdir());
+        const QStringList pdfs = fisler.entryList({QStringLiteral("*.pdf")});
+        QCOMPARE(pdfs.size(), before + 1);
+        QVERIFY2(w.statusBar()->currentMessage().contains(QStringLiteral("Fisler")),
+                 qPrintable(w.statusBar()->currentMessage()));
         w.close();
     }
 
