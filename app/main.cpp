@@ -38,7 +38,7 @@ void trace(const QString& line) {
 
 // Where the visible controls a test clicks are, in screen coordinates.
 void traceWidgets(const TFrm_main& w) {
-    for (const char* name : {"grdHatlar", "btnGeriA", "btnIleriA", "pnlHSD"}) {
+    for (const char* name : {"grdHatlar", "btnGeriA", "btnIleriA", "pnlHSD", "BitBtn2", "cbxPreview"}) {
         auto* c = w.findChild<QWidget*>(QString::fromLatin1(name));
         if (!c || !c->isVisible()) continue;
         const QPoint p = c->mapToGlobal(QPoint(0, 0));
