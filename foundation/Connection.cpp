@@ -87,9 +87,7 @@ void Connection::openSqlite(const QString& file) {
     const QString path = QDir(programDir_).absoluteFilePath(file.trimmed());
     if (!QFileInfo(path).absoluteDir().exists())
         throw DbError(QStringLiteral("SQLite: klasör yok: ") + QFileInfo(path).absolutePath());
-    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
-                          ? QSqlDatabase::database(connectionName_, false)
-                          : QSqlDatabase::addDatabase("QSQLITE", connectionName_);
+    QSqlDatabase db = driverConnection(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     // Another desk process may be writing: wait for its lock rather than fail at once.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -142,14 +140,25 @@ void Connection::openSqlServer() {
     if (!user.isEmpty()) parts << QStringLiteral("UID=") + odbcValue(user);
     if (!password.isEmpty()) parts << QStringLiteral("PWD=") + odbcValue(password);
 
-    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
-                          ? QSqlDatabase::database(connectionName_, false)
-                          : QSqlDatabase::addDatabase("QODBC", connectionName_);
+    QSqlDatabase db = driverConnection(QStringLiteral("QODBC"));
     db.setDatabaseName(parts.join(QLatin1Char(';')));
     // Without a login time-out a server that accepts but never answers hangs the desk for minutes.
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
     if (!db.open()) throw DbError(errorText(db.lastError()));
     dialect_ = std::make_unique<SqlServerDialect>();
+}
+
+// The connection object for a driver; settings that move from one database kind to the other get a
+// new one.
+QSqlDatabase Connection::driverConnection(const QString& driver) {
+    if (QSqlDatabase::contains(connectionName_)) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.driverName() == driver) return db;
+        dialect_.reset();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    return QSqlDatabase::addDatabase(driver, connectionName_);
 }
 
 void Connection::close() {

@@ -51,6 +51,7 @@ class Connection : public QObject {
   private:
     void openSqlite(const QString& file);
     void openSqlServer();
+    QSqlDatabase driverConnection(const QString& driver);
 
     QString programDir_;
     QString connectionName_;
