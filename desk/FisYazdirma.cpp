@@ -14,7 +14,7 @@
 // The templates are resources of a static library: they have to be registered before the first use.
 static void sablonKaynaklariniKaydet() {
     static const bool kayitli = [] {
-        Q_INIT_RESOURCE(templates);
+        Q_INIT_RESOURCE(fis_sablonlari);
         return true;
     }();
     (void)kayitli;
