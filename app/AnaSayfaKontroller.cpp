@@ -2,6 +2,7 @@
 // support find them by that name; the pages' own contents are added by the code that runs them.
 #include "AnaSayfa.h"
 
+#include "GizliSekmeler.h"
 #include "HatPanelleri.h"
 
 #include <QCheckBox>
@@ -32,6 +33,9 @@ void TFrm_main::kontrolleriOlustur() {
     dikey->addWidget(basBandiOlustur());
 
     PageControl1 = named<QTabWidget>("PageControl1");
+    auto* sekmeStili = new GizliSekmeler;
+    sekmeStili->setParent(PageControl1->tabBar());
+    PageControl1->tabBar()->setStyle(sekmeStili);
     TabSheet1 = hatSecSayfasiOlustur();
     // Pages 1 to 4: the card page, the queue list, the line table and the group buttons are
     // filled by the code that runs them.
