@@ -69,10 +69,19 @@ QString PrintResult::message() const {
     return QString();
 }
 
+// The system's default printer, or the one DOLVERA_PRINTER names; "none" means no printer at all (a
+// desk without one, and the tests, which must not depend on the machine's printers).
+static QPrinterInfo deskPrinter() {
+    const QString name = qEnvironmentVariable("DOLVERA_PRINTER");
+    if (name.isEmpty()) return QPrinterInfo::defaultPrinter();
+    if (name == QLatin1String("none")) return QPrinterInfo();
+    return QPrinterInfo::printerInfo(name);
+}
+
 PrintResult printReport(const Report& report, bool withDialog, const QString& pdfFolder, QWidget* parent) {
     if (report.pageCount() == 0) return failed(QStringLiteral("the report is not prepared"));
 
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    const QPrinterInfo info = deskPrinter();
     if (info.isNull()) return saveAsPdf(report, pdfFolder, QStringLiteral("no printer is installed"));
 
     QPrinter printer(info, QPrinter::HighResolution);
