@@ -1,5 +1,7 @@
 #include "DeskStatements.h"
 
+#include <QRegularExpression>
+
 namespace dolvera {
 
 QStringList qryHatlarLines() {
@@ -29,6 +31,11 @@ QString userDeviceCondition(int kullaniciNo) {
 
 void qryHatlarBeforeOpen(Query& q, const LocalSettings& s) {
     q.setParam(QStringLiteral("FirmaNo"), s.FirmaNo);
+    // The list goes into the statement as written, so it must be line numbers and nothing else.
+    static const QRegularExpression numbers(QStringLiteral("^\\s*\\d+\\s*(,\\s*\\d+\\s*)*$"));
+    if (!s.Hatnolari.isEmpty() && !numbers.match(s.Hatnolari).hasMatch())
+        throw DbError(QStringLiteral("Vesmodolvera.ini [HATLAR] Hatnolari geçersiz: \"") + s.Hatnolari +
+                      QStringLiteral("\" (virgülle ayrılmış hat numaraları olmalı, örneğin 12,14,31)"));
     q.setLine(3, s.Hatnolari.isEmpty() ? QString() : QStringLiteral("  AND HATNO IN(") + s.Hatnolari + ")");
 }
 
