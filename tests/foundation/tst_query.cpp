@@ -201,13 +201,15 @@ class TestQuery : public QObject {
     // Settings that move from the embedded database to a server and back reach the right driver.
     void reopenWithAnotherKindOfDatabase() {
         TestDb t;
-        t.db->settings().database = QStringLiteral("Provider=SQLOLEDB;Initial Catalog=KRV;Data Source=127.0.0.1,9");
+        t.db->settings().database =
+            QStringLiteral("Provider=SQLOLEDB;Initial Catalog=KRV;Data Source=127.0.0.1,9");
         QVERIFY_THROWS_EXCEPTION(DbError, t.db->open());
         QVERIFY(!t.db->isOpen());
         t.db->settings().database = QStringLiteral("Provider=SQLite;Data Source=test.sqlite");
         t.db->open();
         QVERIFY(t.db->isSqlite());
-        QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM dbo.krv_tamsel_DUAL WITH (NOLOCK)")).toInt(), 0);
+        QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM dbo.krv_tamsel_DUAL WITH (NOLOCK)")).toInt(),
+                 0);
     }
 
     // A ticket insert that does not name Durumu is valid; the insert reads back its own number.
