@@ -276,6 +276,8 @@ class TestStartup : public QObject {
         QTest::newRow("empty Database key") << true << QString();
         QTest::newRow("SQLite file in a missing folder")
             << true << QStringLiteral("Provider=SQLite;Data Source=missing/desk.sqlite");
+        QTest::newRow("SQLite file that is not a database")
+            << true << QStringLiteral("Provider=SQLite;Data Source=garbage.sqlite");
         QTest::newRow("SQL Server port refused")
             << true
             << QStringLiteral("Provider=SQLOLEDB;Initial Catalog=KRV;Data Source=127.0.0.1,%1")
@@ -289,6 +291,10 @@ class TestStartup : public QObject {
         if (databaseSettings)
             QVERIFY(fixture::writeDatabaseSettings(dir.path(), connectionString, QStringLiteral("sa"),
                                                    QStringLiteral("gizli")));
+        QFile garbage(dir.filePath(QStringLiteral("garbage.sqlite")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, '\x5a'));
+        garbage.close();
         expectConnectionFailure(dir.path());
     }
 
