@@ -73,13 +73,13 @@ Connection::~Connection() {
 void Connection::open() {
     close();
     if (beforeConnect) beforeConnect(settings_);
-    const ConnectionString cs(settings_.database);
     if (settings_.database.trimmed().isEmpty())
         throw DbError(QStringLiteral("Bağlantı bilgisi yok: tamsel.INI [DB] Database boş."));
+    const ConnectionString cs(settings_.database);
     if (cs.isSqlite())
         openSqlite(cs.value(QStringLiteral("Data Source")));
     else
-        openSqlServer();
+        openSqlServer(cs);
 }
 
 void Connection::openSqlite(const QString& file) {
@@ -106,8 +106,7 @@ void Connection::openSqlite(const QString& file) {
     }
 }
 
-void Connection::openSqlServer() {
-    const ConnectionString cs(settings_.database);
+void Connection::openSqlServer(const ConnectionString& cs) {
     QString host = settings_.hostName;
     int port = settings_.port;
     const QString source = cs.value(QStringLiteral("Data Source")).isEmpty()

@@ -11,6 +11,7 @@
 
 namespace dolvera {
 
+class ConnectionString;
 class SqlDialect;
 
 // The six values the before-connect step applies ("tamsel.INI" section DB).
@@ -50,7 +51,7 @@ class Connection : public QObject {
 
   private:
     void openSqlite(const QString& file);
-    void openSqlServer();
+    void openSqlServer(const ConnectionString& cs);
     QSqlDatabase driverConnection(const QString& driver);
 
     QString programDir_;

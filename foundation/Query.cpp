@@ -171,22 +171,18 @@ void Query::exec() {
 
 qint64 Query::execInsert(const QString& identityColumn) {
     static const QString alias = QStringLiteral("NewIdentity");
-    const QStringList posNames = [this] {
-        QStringList n;
-        positional(text(), &n);
-        return n;
-    }();
-    const QString sql = db_.dialect().insertReturning(positional(text(), nullptr), identityColumn, alias);
+    static const QString noNumber = QStringLiteral("Yeni kayıt numarası okunamadı.");
+    QStringList names;
+    const QString insert = positional(text(), &names);
+    const SqlDialect& dialect = db_.dialect();
     QSqlQuery q(db_.database());
-    run(db_, q, db_.dialect().translate(sql), posNames, params_);
+    run(db_, q, dialect.translate(dialect.insertReturning(insert, identityColumn, alias)), names, params_);
     rowsAffected_ = 1;
-    if (!q.next())
-        throw DbError(q.lastError().isValid() ? failure(q)
-                                              : QStringLiteral("Yeni kayıt numarası okunamadı."));
+    if (!q.next()) throw DbError(q.lastError().isValid() ? failure(q) : noNumber);
     bool ok = false;
     const qint64 id = q.value(0).toLongLong(&ok);
     q.finish();
-    if (!ok) throw DbError(QStringLiteral("Yeni kayıt numarası okunamadı."));
+    if (!ok) throw DbError(noNumber);
     return id;
 }
 

@@ -115,10 +115,12 @@ QString rewriteTop(QString s) {
             }
             if (depth == 0 && (i == bodyStart || !s[i - 1].isLetterOrNumber())) {
                 const QRegularExpressionMatch e = memberEnd.match(s.mid(i));
+                // A set operator ends this member; ORDER BY ends it only inside a compound, where it
+                // belongs to the whole statement.
                 if (e.hasMatch()) {
                     if (!e.captured(1).startsWith(QLatin1String("ORDER"), Qt::CaseInsensitive))
                         compound = true;
-                    if (compound || !e.captured(1).startsWith(QLatin1String("ORDER"), Qt::CaseInsensitive)) {
+                    if (compound) {
                         end = i;
                         break;
                     }
