@@ -138,7 +138,7 @@ class TestCardPage : public QObject {
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(simdiki).hasMatch(),
                  qPrintable(trace.all()));
         if (simdiki != sonraki) {  // not on the last departure of the day
-            click(widget(trace, QStringLiteral("btnIleriA")), 0.5, 0.5);
+            click(lastWidget(trace, QStringLiteral("btnIleriA")), 0.5, 0.5);
             QVERIFY2(trace
                          .waitFor(QStringLiteral("^label lblSimdikiA ") +
                                   QRegularExpression::escape(sonraki) + QStringLiteral("$"))
@@ -162,7 +162,7 @@ class TestCardPage : public QObject {
             qPrintable(trace.all()));
 
         // Back to line selection: the reader is closed, so a tap changes nothing.
-        click(widget(trace, QStringLiteral("pnlHSD")), 0.5, 0.5);
+        click(lastWidget(trace, QStringLiteral("pnlHSD")), 0.5, 0.5);
         QVERIFY2(trace.waitFor(QStringLiteral("^page 0$")).hasMatch(), qPrintable(trace.all()));
         QVERIFY2(trace.waitFor(QStringLiteral("^label lbl_cartokut \\*\\*\\*\\*$")).hasMatch(),
                  qPrintable(trace.all()));
@@ -180,11 +180,7 @@ class TestCardPage : public QObject {
         QCOMPARE(t.exitCode(), 0);
     }
 
-    QRegularExpressionMatch widget(Trace& trace, const QString& name) {
-        // Positions are printed when a page is shown; the newest one counts.
-        return lastWidget(trace, name);
-    }
-
+    // Positions are printed when a page is shown; the newest one counts.
     static QRegularExpressionMatch lastWidget(Trace& trace, const QString& name) {
         const QRegularExpression re(
             QStringLiteral("^widget ") + name + QStringLiteral(" (-?\\d+) (-?\\d+) (\\d+) (\\d+)$"),
