@@ -126,8 +126,7 @@ bool TFrm_main::BosFisYazdir() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto imlec = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     Comm_->close();
-    const BosFisSonucu sonuc = fisYazici_->BosFisYazdir(qryHatlar_.value(QStringLiteral("SureTuru")).toInt(),
-                                                        cbxPreview->isChecked());
+    const BosFisSonucu sonuc = fisYazici_->BosFisYazdir(cbxPreview->isChecked());
     if (sonuc == BosFisSonucu::SonSefer) cbxOtoBosFis->setChecked(false);
     SeferEtiketleriniGuncelle();
     return sonuc != BosFisSonucu::Durdu;

@@ -66,7 +66,7 @@ void FisYazici::sablonlariYukle(const QString& klasor) {
     for (int n = 5; n <= 10; ++n) raporlar_[std::size_t(n - 5)] = Report(FisSablonuYukle(n, klasor));
 }
 
-bool FisYazici::FisYazdir(int n, const QString& tarih, const QString& plaka, int sureTuru, bool onizleme) {
+bool FisYazici::FisYazdir(int n, const QString& tarih, const QString& plaka, bool onizleme) {
     n = FisSablonu(n);
     Report& rapor = raporlar_[std::size_t(n - 5)];
     const HatTarifesi& hat = tarifeler_.hat(tarifeler_.SeciliHat);
@@ -88,7 +88,6 @@ bool FisYazici::FisYazdir(int n, const QString& tarih, const QString& plaka, int
         }
     }
 
-    const int genislik = sureTuru == 1 ? 5 : 8;
     for (int i = 1; i <= n; ++i) {
         // A stop counts when its name has more than blanks; the name itself prints as it is stored.
         const bool dolu = i <= hat.DurakSayisi && !hat.durakAdi(i).trimmed().isEmpty();
@@ -96,8 +95,7 @@ bool FisYazici::FisYazdir(int n, const QString& tarih, const QString& plaka, int
         const std::pair<QString, QString> satir[] = {
             {QStringLiteral("qrlDL") + no, dolu ? hat.durakAdi(i) : QString()},
             {QStringLiteral("qrlDN") + no, dolu ? QStringLiteral(":") : QString()},
-            {QStringLiteral("qrlDA") + no,
-             dolu ? hat.DurakSaati(hat.AktifSefer, i).left(genislik) : QString()},
+            {QStringLiteral("qrlDA") + no, dolu ? hat.DurakSaati(hat.AktifSefer, i) : QString()},
         };
         for (const auto& [kutu, metin] : satir) {
             if (!rapor.setText(kutu, metin)) {
@@ -126,10 +124,10 @@ void FisYazici::yazdir(const Report& rapor, bool onizleme) {
     if (!nereye.isEmpty() && bildir_) bildir_(nereye);
 }
 
-BosFisSonucu FisYazici::BosFisYazdir(int sureTuru, bool onizleme) {
+BosFisSonucu FisYazici::BosFisYazdir(bool onizleme) {
     HatTarifesi& hat = tarifeler_.hat(tarifeler_.SeciliHat);
     if (!FisYazdir(FisSablonu(hat.DurakSayisi), BosFisGunAdi(Clock::now().date()),
-                   QString::fromLatin1(kBosFisPlakasi), sureTuru, onizleme))
+                   QString::fromLatin1(kBosFisPlakasi), onizleme))
         return BosFisSonucu::Durdu;
     if (hat.AktifSefer < hat.SeferSayisi) {
         ++hat.AktifSefer;

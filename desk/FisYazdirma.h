@@ -49,19 +49,19 @@ class FisYazici {
 
     // Fills template n (a row count 5..10; other values go through FisSablonu) from the selected line's
     // current departure and the group state, then prints it without a dialog or, with onizleme, shows
-    // the modal preview and returns when it is closed. sureTuru is the SureTuru of the line list's
-    // current row: 1 prints stop times as HH:MM, anything else as HH:MM:SS.
+    // the modal preview and returns when it is closed. Stop times print as the slot holds them:
+    // HH:MM for a line planned in minutes, HH:MM:SS otherwise.
     // A stop row that cannot be filled shows "Hata:" + why and the next row is filled. When preparing
     // fails nothing is printed and nothing is said. Returns false only when a title, date, plate or
     // foot box could not be set (the message is shown): the caller ends its flow as after an uncaught
     // error.
-    bool FisYazdir(int n, const QString& tarih, const QString& plaka, int sureTuru, bool onizleme);
+    bool FisYazdir(int n, const QString& tarih, const QString& plaka, bool onizleme);
 
     // The blank ticket for the selected line's current departure: the day type as date, eleven dots
     // as plate; then moves the line on to its next departure, or says that this was the last one.
     // The window shows the busy cursor, closes the card reader before and refreshes the departure
     // labels after.
-    BosFisSonucu BosFisYazdir(int sureTuru, bool onizleme);
+    BosFisSonucu BosFisYazdir(bool onizleme);
 
     // Reads the six templates from frxReport5.json ... frxReport10.json of klasor instead of the
     // built-in ones (an empty folder name: the built-in ones again).

@@ -169,8 +169,7 @@ class TestTicket : public QObject {
     void ticket_data() {
         QTest::addColumn<QStringList>("duraklar");
         QTest::addColumn<int>("durakSayisi");
-        QTest::addColumn<int>("sureTuru");       // of the timetable slot
-        QTest::addColumn<int>("listeSureTuru");  // of the line list's current row
+        QTest::addColumn<int>("sureTuru");  // of the timetable slot, which alone sets the time width
         QTest::addColumn<QStringList>("satirlar");
         // The template as its layout tables give it: row 1's top, the pitch, the row height, the
         // vertical alignment of the rows, qrlDA's left edge and the plate label.
@@ -184,33 +183,33 @@ class TestTicket : public QObject {
 
         const QStringList ucDurak = {"Çarşı", "Hükümet Konağı", "İstasyon"};
         QTest::newRow("3 stops on 5 rows")
-            << ucDurak << 3 << 1 << 1
+            << ucDurak << 3 << 1
             << QStringList{"Çarşı : 07:30", "Hükümet Konağı : 07:34", "İstasyon : 07:38", "", ""} << 5
             << 56.69 << 35.2756 << 22.68 << "bottom" << 173.86 << "Plaka:";
-        QTest::newRow("gap at stop 2") << QStringList{"Çarşı", "   ", "İstasyon"} << 3 << 1 << 1
+        QTest::newRow("gap at stop 2") << QStringList{"Çarşı", "   ", "İstasyon"} << 3 << 1
                                        << QStringList{"Çarşı : 07:30", "", "İstasyon : 07:38", "", ""} << 5
                                        << 56.69 << 35.2756 << 22.68 << "bottom" << 173.86 << "Plaka:";
         QTest::newRow("6 stops in seconds")
             << QStringList{"Merkez Garaj",  "İstasyon",     "Şehitlik",
                            "Toptancı Hali", "Küçük Sanayi", "Organize Sanayi"}
-            << 6 << 2 << 2 << QStringList{"Merkez Garaj : 07:30:00", "İstasyon : 07:34:00",
-                                          "Şehitlik : 07:38:00",     "Toptancı Hali : 07:42:00",
-                                          "Küçük Sanayi : 07:46:00", "Organize Sanayi : 07:50:00"}
+            << 6 << 2 << QStringList{"Merkez Garaj : 07:30:00", "İstasyon : 07:34:00",
+                                     "Şehitlik : 07:38:00",     "Toptancı Hali : 07:42:00",
+                                     "Küçük Sanayi : 07:46:00", "Organize Sanayi : 07:50:00"}
             << 6 << 52.91 << 28.8504 << 22.68 << "bottom" << 173.86 << "Plaka:";
-        QTest::newRow("7 stops, width from the line list")
-            << kHat101.mid(0, 7) << 7 << 2 << 1
+        QTest::newRow("7 stops")
+            << kHat101.mid(0, 7) << 7 << 1
             << QStringList{"Merkez Garaj : 07:30", "Cumhuriyet Meydanı : 07:34", "Çarşı : 07:38",
                            "Belediye : 07:42",     "Devlet Hastanesi : 07:46",   "Adliye : 07:50",
                            "Stadyum : 07:54"}
             << 7 << 52.91 << 24.5669 << 22.68 << "bottom" << 173.86 << "Plaka:";
         QTest::newRow("8 stops")
-            << kHat101.mid(0, 8) << 8 << 1 << 1
+            << kHat101.mid(0, 8) << 8 << 1
             << QStringList{"Merkez Garaj : 07:30", "Cumhuriyet Meydanı : 07:34", "Çarşı : 07:38",
                            "Belediye : 07:42",     "Devlet Hastanesi : 07:46",   "Adliye : 07:50",
                            "Stadyum : 07:54",      "Yeşilyurt : 07:58"}
             << 8 << 47.24 << 22.4072 << 18.90 << "middle" << 173.86 << "Plaka :";
         QTest::newRow("9 stops")
-            << kHat101.mid(0, 9) << 9 << 1 << 1
+            << kHat101.mid(0, 9) << 9 << 1
             << QStringList{"Merkez Garaj : 07:30", "Cumhuriyet Meydanı : 07:34", "Çarşı : 07:38",
                            "Belediye : 07:42",     "Devlet Hastanesi : 07:46",   "Adliye : 07:50",
                            "Stadyum : 07:54",      "Yeşilyurt : 07:58",          "Öğretmenevi : 08:02"}
@@ -220,16 +219,15 @@ class TestTicket : public QObject {
             "Belediye : 07:42",          "Devlet Hastanesi : 07:46",   "Adliye : 07:50",
             "Stadyum : 07:54",           "Yeşilyurt : 07:58",          "Öğretmenevi : 08:02",
             "Üniversite Kampüsü : 08:06"};
-        QTest::newRow("10 stops") << kHat101 << 10 << 1 << 1 << onSatir << 10 << 47.24 << 18.0578 << 18.90
+        QTest::newRow("10 stops") << kHat101 << 10 << 1 << onSatir << 10 << 47.24 << 18.0578 << 18.90
                                   << "middle" << 170.08 << "Plaka :";
-        QTest::newRow("12 stops, first ten") << kHat101 << 12 << 1 << 1 << onSatir << 10 << 47.24 << 18.0578
+        QTest::newRow("12 stops, first ten") << kHat101 << 12 << 1 << onSatir << 10 << 47.24 << 18.0578
                                              << 18.90 << "middle" << 170.08 << "Plaka :";
     }
     void ticket() {
         QFETCH(QStringList, duraklar);
         QFETCH(int, durakSayisi);
         QFETCH(int, sureTuru);
-        QFETCH(int, listeSureTuru);
         QFETCH(QStringList, satirlar);
         QFETCH(int, sablon);
         QFETCH(double, ilkSatir);
@@ -244,11 +242,9 @@ class TestTicket : public QObject {
         const int n = FisSablonu(durakSayisi);
         QCOMPARE(n, sablon);
         hatKur(masa.tarifeler, QStringLiteral("Eski Hat"), onDurak(QStringLiteral("Eski Durak ")), 10);
-        QVERIFY(
-            masa.yazici->FisYazdir(n, QStringLiteral("24.03.2021"), QStringLiteral("06 ZZ 999"), 2, false));
+        QVERIFY(masa.yazici->FisYazdir(n, QStringLiteral("24.03.2021"), QStringLiteral("06 ZZ 999"), false));
         hatKur(masa.tarifeler, QStringLiteral("Çarşı - İstasyon"), duraklar, durakSayisi, sureTuru);
-        QVERIFY(masa.yazici->FisYazdir(n, QStringLiteral("25.03.2021"), QStringLiteral("06 ÇŞ 123"),
-                                       listeSureTuru, false));
+        QVERIFY(masa.yazici->FisYazdir(n, QStringLiteral("25.03.2021"), QStringLiteral("06 ÇŞ 123"), false));
         QCOMPARE(masa.pdfler.size(), 2);
         QCOMPARE(mesajlar.texts(), QStringList());
 
@@ -282,12 +278,10 @@ class TestTicket : public QObject {
     void titleFollowsTheGroup() {
         Masa masa;
         hatKur(masa.tarifeler, QStringLiteral("Merkez - Üniversite"), kHat101, 10);
-        QVERIFY(
-            masa.yazici->FisYazdir(10, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), 1, false));
+        QVERIFY(masa.yazici->FisYazdir(10, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), false));
         masa.grup.GrupType = 3;  // "ÜÇLÜ"
         masa.grup.GrupSiraNo = 1;
-        QVERIFY(
-            masa.yazici->FisYazdir(10, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), 1, false));
+        QVERIFY(masa.yazici->FisYazdir(10, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), false));
         QCOMPARE(masa.pdfler.size(), 2);
         const QRectF baslik(0, 0, kGenislik, 18.9);
         QStringList basliklar;
@@ -319,7 +313,7 @@ class TestTicket : public QObject {
         Masa masa;
         hatKur(masa.tarifeler, QStringLiteral("Çarşı - İstasyon"), {"Çarşı", "Hükümet Konağı", "İstasyon"},
                3);
-        QCOMPARE(masa.yazici->BosFisYazdir(1, false), BosFisSonucu::Ilerledi);
+        QCOMPARE(masa.yazici->BosFisYazdir(false), BosFisSonucu::Ilerledi);
         QCOMPARE(masa.tarifeler.hat(1).AktifSefer, 3);
         QCOMPARE(masa.pdfler.size(), 1);
         const QList<Kelime> k = pdfKelimeleri(masa.pdfler[0]);
@@ -349,7 +343,7 @@ class TestTicket : public QObject {
         int fisler = 0;
         BosFisSonucu sonuc;
         do {
-            sonuc = masa.yazici->BosFisYazdir(1, false);
+            sonuc = masa.yazici->BosFisYazdir(false);
             QVERIFY(++fisler <= 10);
         } while (sonuc == BosFisSonucu::Ilerledi);
         QCOMPARE(sonuc, BosFisSonucu::SonSefer);
@@ -369,8 +363,7 @@ class TestTicket : public QObject {
         Masa masa;
         masa.yazici->setCikis({});
         hatKur(masa.tarifeler, QStringLiteral("Çarşı - İstasyon"), {"Çarşı", "İstasyon"}, 2);
-        QVERIFY(
-            masa.yazici->FisYazdir(5, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), 1, false));
+        QVERIFY(masa.yazici->FisYazdir(5, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), false));
         const QStringList dosyalar =
             QDir(masa.fisKlasoru()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
         QCOMPARE(dosyalar.size(), 1);
@@ -398,8 +391,7 @@ class TestTicket : public QObject {
             }
         });
         kapat.start();
-        QVERIFY(
-            masa.yazici->FisYazdir(5, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), 1, true));
+        QVERIFY(masa.yazici->FisYazdir(5, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), true));
         QVERIFY(kapandi);
         QCOMPARE(mesajlar.texts(), QStringList());
         QVERIFY(!QDir(masa.fisKlasoru()).exists() ||
@@ -444,9 +436,8 @@ class TestTicket : public QObject {
         hatKur(masa.tarifeler, QStringLiteral("Çarşı - İstasyon"), {"Çarşı", "Hükümet Konağı", "İstasyon"},
                3);
         MessageRecorder kayit;
-        QCOMPARE(
-            masa.yazici->FisYazdir(5, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), 1, false),
-            basildi);
+        QCOMPARE(masa.yazici->FisYazdir(5, QStringLiteral("25.03.2021"), QStringLiteral("06 ABC 01"), false),
+                 basildi);
         QCOMPARE(kayit.texts(), mesajlar);
         QCOMPARE(masa.pdfler.size(), basildi ? 1 : 0);
         if (basildi) {
