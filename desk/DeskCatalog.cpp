@@ -1,5 +1,6 @@
 #include "DeskCatalog.h"
 
+#include "FisKontrol.h"
 #include "HatTarifeleri.h"
 
 namespace dolvera {
@@ -7,6 +8,11 @@ namespace dolvera {
 QList<CatalogEntry> deskCatalog() {
     return {
         {QStringLiteral("qryPlan"), qryPlanLines(), {}, {}},
+        {QStringLiteral("qryEskiKayit"), qryEskiKayitLines(), {}, {}},
+        {QStringLiteral("FisIptal"), {FisIptalMetni(1)}, {}, {}},
+        {QStringLiteral("qryTicketLogNull"), qryTicketLogNullLines(), {}, {}},
+        {QStringLiteral("qryTicketSil"), qryTicketSilLines(), {}, {}},
+        {QStringLiteral("qryYakinKayit"), qryYakinKayitLines(), {}, {}},
     };
 }
 

@@ -1,0 +1,232 @@
+#include "FisKontrol.h"
+
+#include "Clock.h"
+#include "FisIkaz.h"
+#include "GunAdlari.h"
+#include "Messages.h"
+#include "Settings.h"
+
+#include <QTime>
+
+namespace dolvera {
+
+QStringList qryEskiKayitLines() {
+    return {
+        QStringLiteral("SELECT A.*, B.Id as DeviceID"),
+        QStringLiteral("FROM dbo.krv_tamsel_hareketfisi A WITH (NOLOCK)"),
+        QStringLiteral(
+            "LEFT JOIN Stock.Device B WITH (NOLOCK) ON (B.LicensePlate=A.Plaka AND B.FirmId=A.FirmaNo )"),
+        QStringLiteral("WHERE HatNo = :HatNo"),
+        QStringLiteral("  AND FirmaNo = :FirmaNo"),
+        QStringLiteral("   AND Gidis = :Gidis"),
+        QStringLiteral("  AND CAST(FisGidisTS As Date) = :Tarih "),
+        QStringLiteral("  AND Durumu = 0"),
+        QStringLiteral("  AND A.Plaka = B.LicensePlate"),
+    };
+}
+
+// The tracking service stores the trip in UTC; both clean-ups convert the local time the same way.
+static const char* const kRouteDateKosulu =
+    "  AND RouteDate= DATEADD(MINUTE, DATEDIFF(MINUTE, GETDATE(),GETUTCDATE()), :RouteDate)";
+
+QStringList qryTicketLogNullLines() {
+    return {
+        QStringLiteral("UPDATE Tracking.RouteLog SET RouteDate = NULL"),
+        QStringLiteral("WHERE DeviceId = :DeviceID"),
+        QString::fromLatin1(kRouteDateKosulu),
+    };
+}
+
+QStringList qryTicketSilLines() {
+    return {
+        QStringLiteral("DELETE FROM Tracking.RouteTicket "),
+        QStringLiteral("WHERE DeviceId = :DeviceID"),
+        QString::fromLatin1(kRouteDateKosulu),
+    };
+}
+
+QStringList qryYakinKayitLines() {
+    return {
+        QStringLiteral(
+            "SELECT [KayitNo], [TarihSaat], [Plaka], [HatNo], [Gidis], [Donus], [Durumu], [FirmaNo], "
+            "[FisGidisRouteID], [FisGidisTS], [FisDonusRouteID], [FisDonusTS], [drkSayisi],  B.Id "
+            "As DeviceID"),
+        QStringLiteral("FROM dbo.krv_tamsel_hareketfisi A WITH (NOLOCK)"),
+        QStringLiteral(
+            "LEFT JOIN Stock.Device B WITH (NOLOCK) ON (B.LicensePlate = A.Plaka AND B.FirmId=A.FirmaNo)"),
+        QStringLiteral("WHERE A.FirmaNo = :FirmaNo"),
+        QStringLiteral("  AND A.Plaka = :Plaka"),
+        QStringLiteral("  AND FisGidisTS BETWEEN dateAdd(second, :SN1, :GidisTS) AND  dateAdd(second, :SN2, "
+                       ":GidisTS)"),
+        QStringLiteral("  AND Durumu = 0"),
+    };
+}
+
+QString FisIptalMetni(qint64 kayitNo) {
+    return QStringLiteral("UPDATE dbo.krv_tamsel_hareketfisi SET Durumu = 1 WHERE KayitNo = ") +
+           QString::number(kayitNo);
+}
+
+QDateTime TarihSaatBirlestir(const QDateTime& tarih, const QDateTime& saat) {
+    return QDateTime(tarih.date(), saat.time());
+}
+
+QString SifirDoldur(int sayi, int genislik) {
+    QString s = QString::number(sayi);
+    while (s.size() < genislik) s.prepend(QLatin1Char('0'));
+    return s;
+}
+
+namespace {
+
+// A departure text ("07:40" or "07:40:00") as a time of day; an error like any other in the check.
+QDateTime saatOlarak(const QString& metin) {
+    for (const char* bicim : {"HH:mm:ss", "HH:mm", "H:mm:ss", "H:mm", "HH:mm:ss.zzz"}) {
+        const QTime t = QTime::fromString(metin.trimmed(), QLatin1String(bicim));
+        if (t.isValid()) return QDateTime(QDate(1899, 12, 30), t);
+    }
+    throw DbError(QStringLiteral("'") + metin + QStringLiteral("' geçerli bir saat değil."));
+}
+
+void hataGoster(const DbError& e) {
+    Messages::error(QStringLiteral("Hata:") + e.text());
+}
+
+}  // namespace
+
+FisKontrol::FisKontrol(Connection& db, Query& qryHatlar, Query& qryPlaka, const LocalSettings& settings,
+                       QWidget* pencere)
+    : qryHatlar_(qryHatlar),
+      qryPlaka_(qryPlaka),
+      settings_(settings),
+      pencere_(pencere),
+      qry_(db, QStringLiteral("qry"), {}),
+      qryEskiKayit_(db, QStringLiteral("qryEskiKayit"), qryEskiKayitLines()),
+      qryTicketLogNull_(db, QStringLiteral("qryTicketLogNull"), qryTicketLogNullLines()),
+      qryTicketSil_(db, QStringLiteral("qryTicketSil"), qryTicketSilLines()),
+      qryYakinKayit_(db, QStringLiteral("qryYakinKayit"), qryYakinKayitLines()) {
+    ikazGoster = [this](const QString& labPlaka, const QString& label2, const QString& label3) {
+        TdlgFisIkaz dlg(pencere_);
+        dlg.metinleriAyarla(labPlaka, label2, label3);
+        dlg.exec();
+    };
+}
+
+bool FisKontrol::calistir(const QString& sql, QString* hata) {
+    try {
+        qry_.close();
+        qry_.setLines({sql});
+        qry_.exec();
+        return true;
+    } catch (const DbError& e) {
+        if (hata) *hata = e.text();
+        return false;
+    }
+}
+
+bool FisKontrol::SorguCalistir(const QString& sql) {
+    return calistir(sql, nullptr);
+}
+
+bool FisKontrol::EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& tarih, bool sor) {
+    QVariant deviceId;
+    QDateTime gidisZamani;
+    QDateTime donusZamani;
+    qint64 kayitNo = 0;
+    try {
+        const QString k = KisaTarih(tarih.date());  // dd.MM.yyyy
+        const QString tarihMetni =
+            k.mid(6, 4) + QLatin1Char('-') + k.mid(3, 2) + QLatin1Char('-') + k.mid(0, 2);
+        qryEskiKayit_.close();
+        qryEskiKayit_.setParam(QStringLiteral("FirmaNo"), settings_.FirmaNo);
+        qryEskiKayit_.setParam(QStringLiteral("HatNo"), hatNo);
+        qryEskiKayit_.setParam(QStringLiteral("Gidis"), gidis);
+        qryEskiKayit_.setParam(QStringLiteral("Tarih"), tarihMetni);
+        qryEskiKayit_.open();
+        if (qryEskiKayit_.isEmpty()) return true;
+
+        // Only the first ticket found is offered; any further ones stay as they are.
+        qryEskiKayit_.first();
+        if (sor) {
+            const QString soru =
+                QStringLiteral("DİKKAT! ") + qryEskiKayit_.value(QStringLiteral("Plaka")).toString() +
+                QStringLiteral(" plakalı minibüs ") + gidis + QStringLiteral(" fişini daha önce almış. ") +
+                QStringLiteral("\r\n") + QStringLiteral("Bu fişi iptal edip ") +
+                qryPlaka_.value(QStringLiteral("plaka")).toString() + QStringLiteral(" plakalı minibüse ") +
+                gidis + QStringLiteral(" fişini vermek ister misiniz?");
+            if (!Messages::question(soru)) return false;
+        }
+        gidisZamani = TarihSaatBirlestir(qryEskiKayit_.value(QStringLiteral("FisGidisTS")).toDateTime(),
+                                         saatOlarak(qryEskiKayit_.value(QStringLiteral("Gidis")).toString()));
+        donusZamani = TarihSaatBirlestir(qryEskiKayit_.value(QStringLiteral("FisDonusTS")).toDateTime(),
+                                         saatOlarak(qryEskiKayit_.value(QStringLiteral("Donus")).toString()));
+        deviceId = qryEskiKayit_.value(QStringLiteral("DeviceID"));
+        kayitNo = qryEskiKayit_.value(QStringLiteral("KayitNo")).toLongLong();
+    } catch (const DbError& e) {
+        hataGoster(e);
+        return false;
+    }
+
+    // A ticket that could not be marked cancelled keeps its trip: removing the trip of a valid ticket
+    // would leave the two out of step. No rows changed (another desk cancelled it meanwhile) is no failure.
+    QString hata;
+    if (!calistir(FisIptalMetni(kayitNo), &hata)) {
+        hataGoster(DbError(hata));
+        return false;
+    }
+    seferiKaldir(deviceId, gidisZamani, donusZamani);
+    return true;
+}
+
+// The four clean-ups of the tracking service, each on its own: one that fails does not stop the next.
+void FisKontrol::seferiKaldir(const QVariant& deviceId, const QDateTime& gidisZamani,
+                              const QDateTime& donusZamani) {
+    for (Query* q : {&qryTicketLogNull_, &qryTicketSil_}) {
+        for (const QDateTime& zaman : {gidisZamani, donusZamani}) {
+            try {
+                q->setParam(QStringLiteral("DeviceID"), deviceId);
+                q->setParam(QStringLiteral("RouteDate"), zaman);
+                q->exec();
+            } catch (const DbError&) {
+            }
+        }
+    }
+}
+
+bool FisKontrol::YakinFisKontrol(const QString& gidis) {
+    try {
+        // Travel time: the largest stop offset of the line, in seconds.
+        int w = 0;
+        const int durakSayisi = qMin(qryHatlar_.value(QStringLiteral("DurakSayisi")).toInt(), 10);
+        for (int i = 1; i <= durakSayisi; ++i) {
+            const int sure = qryHatlar_.value(QStringLiteral("Sure") + QString::number(i)).toInt();
+            if (sure > w) w = sure;
+        }
+        if (qryHatlar_.value(QStringLiteral("SureTuru")).toInt() == 1) w *= 60;
+
+        const QDate bugun = Clock::now().date();
+        const QString tarihMetni = QString::number(bugun.year()) + QLatin1Char('-') +
+                                   SifirDoldur(bugun.month(), 2) + QLatin1Char('-') +
+                                   SifirDoldur(bugun.day(), 2);
+        qryYakinKayit_.close();
+        qryYakinKayit_.setParam(QStringLiteral("FirmaNo"), settings_.FirmaNo);
+        qryYakinKayit_.setParam(QStringLiteral("Plaka"), qryPlaka_.value(QStringLiteral("plaka")).toString());
+        qryYakinKayit_.setParam(QStringLiteral("GidisTS"), tarihMetni + QLatin1Char(' ') + gidis);
+        qryYakinKayit_.setParam(QStringLiteral("SN1"), -w);
+        qryYakinKayit_.setParam(QStringLiteral("SN2"), w);
+        qryYakinKayit_.open();
+        if (qryYakinKayit_.isEmpty()) return true;
+
+        const QDateTime var = qryYakinKayit_.value(QStringLiteral("FisGidisTS")).toDateTime();
+        ikazGoster(
+            qryYakinKayit_.value(QStringLiteral("Plaka")).toString() + QStringLiteral(" plakalı minibüsün"),
+            KisaTarih(var.date()) + QLatin1Char(' ') + UzunSaat(var) + QStringLiteral(" fişi var."),
+            KisaTarih(bugun) + QLatin1Char(' ') + gidis + QStringLiteral(" fişi alamaz."));
+        return false;
+    } catch (const DbError& e) {
+        hataGoster(e);
+        return false;
+    }
+}
+
+}  // namespace dolvera

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Query.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace dolvera {
+
+class Connection;
+struct LocalSettings;
+
+// The statements of the two checks, as the production server gets them.
+QStringList qryEskiKayitLines();
+QStringList qryTicketLogNullLines();
+QStringList qryTicketSilLines();
+QStringList qryYakinKayitLines();
+// Marks one ticket cancelled; the row itself is never deleted.
+QString FisIptalMetni(qint64 kayitNo);
+
+// The two checks against tickets already issued, run before a ticket is written.
+class FisKontrol {
+  public:
+    FisKontrol(Connection& db, Query& qryHatlar, Query& qryPlaka, const LocalSettings& settings,
+               QWidget* pencere = nullptr);  // pencere: parent of the warning window
+
+    // Duplicate check / cancellation. qryPlaka's current row is the vehicle at the desk (its plaka is
+    // named in the question). sor = false: cancel without asking (used by the history window).
+    // True: nothing found, or the first ticket found is now cancelled and its trip removed. False: the
+    // dispatcher said no, or something failed ("Hata:" shown); a failed cancellation leaves the trip.
+    bool EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& tarih, bool sor);
+
+    // Near-ticket check for the vehicle at qryPlaka's current row and the line at qryHatlar's current
+    // row: false when that vehicle holds a valid ticket within the line's travel time of gidis today
+    // (the warning window has been shown), or when the check failed ("Hata:" shown).
+    bool YakinFisKontrol(const QString& gidis);
+
+    // One SQL text through the spare query `qry`; false on any error, no message.
+    bool SorguCalistir(const QString& sql);
+
+    // The warning window; by default TdlgFisIkaz modally over pencere. Tests may replace it.
+    std::function<void(const QString& labPlaka, const QString& label2, const QString& label3)> ikazGoster;
+
+  private:
+    // Runs sql through qry; on failure *hata holds the database's text.
+    bool calistir(const QString& sql, QString* hata);
+    void seferiKaldir(const QVariant& deviceId, const QDateTime& gidisZamani, const QDateTime& donusZamani);
+
+    Query& qryHatlar_;
+    Query& qryPlaka_;
+    const LocalSettings& settings_;
+    QWidget* pencere_;
+
+    Query qry_;
+    Query qryEskiKayit_;
+    Query qryTicketLogNull_;
+    Query qryTicketSil_;
+    Query qryYakinKayit_;
+};
+
+// The calendar date of tarih with the time of day (to the millisecond) of saat.
+QDateTime TarihSaatBirlestir(const QDateTime& tarih, const QDateTime& saat);
+// sayi in decimal, with "0" in front until it is at least genislik characters long.
+QString SifirDoldur(int sayi, int genislik);
+
+}  // namespace dolvera
