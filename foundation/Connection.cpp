@@ -25,13 +25,6 @@ QString uniqueConnectionName() {
     return QStringLiteral("mySQLdb-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString odbcValue(const QString& v) {
-    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.contains(QLatin1Char('}')))
-        return QLatin1Char('{') + QString(v).replace(QLatin1String("}"), QLatin1String("}}")) +
-               QLatin1Char('}');
-    return v;
-}
-
 QString errorText(const QSqlError& e) {
     QString t = e.text().trimmed();
     return t.isEmpty() ? QStringLiteral("Veritabanına bağlanılamadı.") : t;
@@ -107,40 +100,9 @@ void Connection::openSqlite(const QString& file) {
 }
 
 void Connection::openSqlServer(const ConnectionString& cs) {
-    QString host = settings_.hostName;
-    int port = settings_.port;
-    const QString source = cs.value(QStringLiteral("Data Source")).isEmpty()
-                               ? cs.value(QStringLiteral("Server"))
-                               : cs.value(QStringLiteral("Data Source"));
-    if (!source.isEmpty()) {
-        QString s = source;
-        if (s.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)) s = s.mid(4);
-        const int comma = int(s.indexOf(QLatin1Char(',')));
-        host = (comma < 0 ? s : s.left(comma)).trimmed();
-        if (comma >= 0) port = s.mid(comma + 1).trimmed().toInt();
-    }
-    if (port <= 0) port = 1433;
-    const QString catalog = cs.value(QStringLiteral("Initial Catalog")).isEmpty()
-                                ? settings_.catalog
-                                : cs.value(QStringLiteral("Initial Catalog"));
-    const QString user = settings_.user.isEmpty() ? cs.value(QStringLiteral("User ID")) : settings_.user;
-    const QString password =
-        settings_.password.isEmpty() ? cs.value(QStringLiteral("Password")) : settings_.password;
-    if (host.isEmpty()) throw DbError(QStringLiteral("Sunucu adı yok: bağlantı dizesinde Data Source boş."));
-
-    const QString driver = qEnvironmentVariableIsSet("DOLVERA_ODBC_DRIVER")
-                               ? qEnvironmentVariable("DOLVERA_ODBC_DRIVER")
-                               : QStringLiteral("FreeTDS");
-    QStringList parts{QStringLiteral("Driver=") + odbcValue(driver),
-                      QStringLiteral("Server=") + odbcValue(host),
-                      QStringLiteral("Port=") + QString::number(port), QStringLiteral("TDS_Version=7.4"),
-                      QStringLiteral("ClientCharset=UTF-8")};
-    if (!catalog.isEmpty()) parts << QStringLiteral("Database=") + odbcValue(catalog);
-    if (!user.isEmpty()) parts << QStringLiteral("UID=") + odbcValue(user);
-    if (!password.isEmpty()) parts << QStringLiteral("PWD=") + odbcValue(password);
-
+    const QString odbc = sqlServerOdbcString(settings_, cs);
     QSqlDatabase db = driverConnection(QStringLiteral("QODBC"));
-    db.setDatabaseName(parts.join(QLatin1Char(';')));
+    db.setDatabaseName(odbc);
     // Without a login time-out a server that accepts but never answers hangs the desk for minutes.
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
     if (!db.open()) throw DbError(errorText(db.lastError()));
