@@ -1,5 +1,7 @@
 #include "Comm.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -25,15 +27,23 @@ Comm::~Comm() {
     close();
 }
 
-void Comm::configure(int com, int baud, const QString& devicePath) {
-    portName_ =
-        !devicePath.trimmed().isEmpty() ? devicePath.trimmed() : comPortName(com >= 1 && com <= 20 ? com : 1);
+void Comm::configure(int com, int baud, const QString& devicePath, const QString& programDir) {
+    comName_ = comPortName(com >= 1 && com <= 20 ? com : 1);
+    devicePath_ = devicePath;
+    programDir_ = programDir;
     baud_ = (baud == 9600 || baud == 19200) ? baud : 9600;
+}
+
+QString Comm::portName() const {
+    const QString device = readerDevicePath(devicePath_, programDir_);
+    return device.isEmpty() ? comName_ : device;
 }
 
 bool Comm::open() {
     if (port_->isOpen()) return true;
-    port_->setPortName(portName_);
+    error_.clear();
+    const QString name = portName();
+    port_->setPortName(name);
     port_->setBaudRate(baud_);
     port_->setDataBits(QSerialPort::Data8);
     port_->setParity(QSerialPort::NoParity);
@@ -41,6 +51,7 @@ bool Comm::open() {
     port_->setFlowControl(QSerialPort::NoFlowControl);
     port_->setReadBufferSize(kBufferSize);
     if (!port_->open(QIODevice::ReadWrite)) {
+        error_ = name + QStringLiteral(": ") + port_->errorString();
         port_->clearError();
         return false;
     }
@@ -78,6 +89,20 @@ QString comPortName(int com) {
     return QStringLiteral("COM%1").arg(com);
 #else
     return QStringLiteral("/dev/ttyS%1").arg(com - 1);
+#endif
+}
+
+QString readerDevicePath(const QString& setting, const QString& programDir) {
+    const QString path = setting.trimmed();
+    if (path.isEmpty() || QDir::isAbsolutePath(path)) return path;
+    const QDir folder(programDir);
+    const bool bareName = !path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\'));
+    if (!bareName || (!programDir.isEmpty() && QFileInfo::exists(folder.filePath(path))))
+        return QDir::cleanPath(folder.absoluteFilePath(path));
+#ifdef Q_OS_WIN
+    return path;
+#else
+    return QStringLiteral("/dev/") + path;
 #endif
 }
 

@@ -18,15 +18,19 @@ class Comm : public QObject {
     ~Comm() override;
 
     // COM1..COM20 from the Com setting (anything else: COM1), 9600 or 19200 from Baud (anything
-    // else: 9600). A device path (the reader's Port setting) overrides the COM mapping.
-    // Takes effect at the next open().
-    void configure(int com, int baud, const QString& devicePath = QString());
-    QString portName() const { return portName_; }
+    // else: 9600). A device (the reader's Port setting, see readerDevicePath) overrides the COM
+    // mapping. Takes effect at the next open().
+    void configure(int com, int baud, const QString& devicePath = QString(),
+                   const QString& programDir = QString());
+    // The port the next open() takes; a Port setting is looked up again each time.
+    QString portName() const;
     int baudRate() const { return baud_; }
 
-    // False when the port is missing or in use; reports nothing. An open link stays as it is (true).
-    // Bytes that came while the link was closed are dropped, so an old tap never starts an issue.
+    // False when the port is missing or in use (errorString() says why). An open link stays as it
+    // is (true). Bytes that came while the link was closed are dropped, so an old tap never starts
+    // an issue.
     bool open();
+    QString errorString() const { return error_; }
     void close();  // nothing when already closed
     bool isOpen() const;
 
@@ -39,7 +43,10 @@ class Comm : public QObject {
   private:
     void readChunk();
 
-    QString portName_;
+    QString comName_;
+    QString devicePath_;
+    QString programDir_;
+    QString error_;
     int baud_ = 9600;
     QSerialPort* port_ = nullptr;
     QTimer* timer_ = nullptr;
@@ -47,6 +54,12 @@ class Comm : public QObject {
 
 // The platform's name of COMn: "COMn" on Windows, /dev/ttyS(n-1) elsewhere.
 QString comPortName(int com);
+
+// The reader's Port setting as the device to open: an absolute path as it is; a relative path with a
+// folder (reader/desk) from the program's folder; a bare name from the program's folder when a file of
+// that name is there, otherwise a device name (ttyUSB0: /dev/ttyUSB0; COM5 on Windows). Empty for a
+// blank setting.
+QString readerDevicePath(const QString& setting, const QString& programDir);
 
 // A reader chunk as a card id: upper-case hex of the bytes; a chunk that starts with "$RF " loses
 // the header and its final byte.

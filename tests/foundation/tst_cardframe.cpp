@@ -103,6 +103,9 @@ class TestCardFrame : public QObject {
     void decode();
     void portMapping_data();
     void portMapping();
+    void readerDevice_data();
+    void readerDevice();
+    void bareNameFollowsTheProgramFolder();
     void framingReachesDevice_data();
     void framingReachesDevice();
     void chunks_data();
@@ -179,6 +182,58 @@ void TestCardFrame::portMapping() {
     comm.configure(com, baud, device);
     QCOMPARE(comm.portName(), portName);
     QCOMPARE(comm.baudRate(), speed);
+}
+
+void TestCardFrame::readerDevice_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("device");  // "@/" stands for the program's folder
+
+    QTest::newRow("absolute path as it is") << "/dev/ttyUSB0"
+                                            << "/dev/ttyUSB0";
+    QTest::newRow("path with a folder: from the program's folder") << "reader/reader-desk"
+                                                                   << "@/reader/reader-desk";
+    QTest::newRow("./ and .. resolved") << "./x/../reader/reader-desk"
+                                        << "@/reader/reader-desk";
+    QTest::newRow("bare name of a file in the program's folder") << "okuyucu"
+                                                                 << "@/okuyucu";
+    QTest::newRow("bare name without such a file: a device") << "ttyUSB0"
+                                                             << "/dev/ttyUSB0";
+    QTest::newRow("blanks around") << "  ttyACM0 "
+                                   << "/dev/ttyACM0";
+    QTest::newRow("blank: no device") << "  "
+                                      << "";
+}
+
+void TestCardFrame::readerDevice() {
+    QFETCH(QString, setting);
+    QFETCH(QString, device);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("okuyucu")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(readerDevicePath(setting, dir.path()), device.replace(QStringLiteral("@"), dir.path()));
+}
+
+// A bare name is looked up at every open: a virtual reader started after the desk is found by the
+// next line pick. A port that does not open says which device it tried.
+void TestCardFrame::bareNameFollowsTheProgramFolder() {
+    VirtualReader reader;
+    QVERIFY(reader.start());
+    QTemporaryDir dir;
+    Comm comm;
+    QSignalSpy spy(&comm, &Comm::receiveData);
+    comm.configure(1, 9600, QStringLiteral("okuyucu"), dir.path());
+    QCOMPARE(comm.portName(), QStringLiteral("/dev/okuyucu"));
+    QVERIFY(!comm.open());
+    QVERIFY2(comm.errorString().startsWith(QStringLiteral("/dev/okuyucu: ")), qPrintable(comm.errorString()));
+
+    QVERIFY(QFile::link(reader.deskEnd(), dir.filePath(QStringLiteral("okuyucu"))));
+    QCOMPARE(comm.portName(), dir.filePath(QStringLiteral("okuyucu")));
+    QVERIFY(comm.open());
+    QCOMPARE(comm.errorString(), QString());
+    QVERIFY(reader.tap(kFrame));
+    awaitChunks(spy, 1);
+    QCOMPARE(chunksOf(spy), QList<QByteArray>{kFrame});
 }
 
 void TestCardFrame::framingReachesDevice_data() {
