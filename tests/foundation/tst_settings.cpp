@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,7 @@ class TestSettings : public QObject {
     void readInteger();
     void localSettings_data();
     void localSettings();
+    void readmeSamples();
 };
 
 static const QString kAbsent = QStringLiteral("<absent>");
@@ -160,6 +162,38 @@ void TestSettings::localSettings() {
     QTEST(s.Baud, "baud");
     QTEST(s.Com, "com");
     QTEST(s.readerPort, "port");
+}
+
+// What a user copies from the README must work as it stands.
+void TestSettings::readmeSamples() {
+    QFile readme(QStringLiteral(DOLVERA_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    static const QRegularExpression block(QStringLiteral("```ini\n(.*?)```"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QList<QByteArray> samples;
+    for (const auto& m : block.globalMatch(text)) samples << m.captured(1).toUtf8();
+    QCOMPARE(samples.size(), 3);
+
+    const IniFile sqlite = IniFile::parse(samples[0]);
+    QCOMPARE(sqlite.readString("DB", "Database", kAbsent), "Provider=SQLite;Data Source=demo.sqlite");
+    const IniFile server = IniFile::parse(samples[1]);
+    QVERIFY(server.readString("DB", "Database", kAbsent).startsWith("Provider=SQLOLEDB;"));
+    QCOMPARE(server.readString("DB", "User", kAbsent), "dolvera");
+    QCOMPARE(server.readString("DB", "Password", kAbsent), "secret");
+
+    QTemporaryDir dir;
+    QFile local(dir.filePath(kLocalSettingsFile));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write(samples[2]);
+    local.close();
+    const LocalSettings s = readLocalSettings(dir.path());
+    QCOMPARE(s.FirmaNo, 1);
+    QCOMPARE(s.Hatnolari, "12,14,31");
+    QCOMPARE(s.KullaniciNo, 0);
+    QCOMPARE(s.Com, 4);
+    QCOMPARE(s.Baud, 9600);
+    QCOMPARE(s.readerPort, "/dev/ttyUSB0");
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
