@@ -84,12 +84,9 @@ QString TFrm_main::DosyaVersiyonu() {
 void TFrm_main::FormCreate() {
     testMode_ = !args_.isEmpty() && args_.first() == QLatin1String("TEST");
     settings_ = readLocalSettings(programDir_);
-    // The link is opened only when a line is picked.
-    // A relative device path is taken from the program's folder, like the settings files.
-    QString port = settings_.readerPort;
-    if (QDir::isRelativePath(port) && port.contains(QLatin1Char('/')))
-        port = QDir(programDir_).absoluteFilePath(port);
-    Comm_->configure(settings_.Com, settings_.Baud, port);
+    // The link is opened only when a line is picked. A relative Port is looked up in the program's
+    // folder, like the settings files.
+    Comm_->configure(settings_.Com, settings_.Baud, settings_.readerPort, programDir_);
     for (int i = 0; i < 4; ++i) PageControl1->tabBar()->setTabVisible(i, testMode_);
     // Hiding the current tab moves the tab bar to the next visible one; the desk starts on page 0.
     PageControl1->setCurrentIndex(0);
@@ -216,15 +213,24 @@ void TFrm_main::YeniVersiyonKontrol() {
 }
 
 void TFrm_main::Panel8Click() {
-    // Card registration: reader link off, the window modally, then vehicle list and link again.
+    // The registration window reads cards on its own link to the same port.
+    Comm_->close();
+    // The card registration window opens here modally; the steps below follow however it closes.
+    // A new card counts at once.
+    qryPlaka_.close();
+    qryPlaka_.open();
+    // Only where a card can be issued: a card read on line selection would issue a ticket on a
+    // line the dispatcher does not see.
+    if (PageControl1->currentIndex() == 1 && tarifeler_->SeciliHat != 0) OkuyucuyuAc();
 }
 
 void TFrm_main::pnlPlanlamaClick() {
-    // The departure plan editor opens here modally; when it closes, HatTarifeleriniYukle() rebuilds.
+    // The departure plan editor opens here modally; its changes count from its closing on.
+    HatTarifeleriniYukle();
 }
 
 void TFrm_main::Panel11Click() {
-    // The tombala window modally.
+    // The tombala window opens here modally.
 }
 
 void TFrm_main::btnKapatClick() {

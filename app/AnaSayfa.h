@@ -105,6 +105,8 @@ class TFrm_main : public QMainWindow {
     void FormCreate();
     void FormShow();
     bool baslangiciCalistir();  // steps 3 to 7 of the start-up sequence
+    // Opens the card reader link; a reader that does not open is said on the message line.
+    void OkuyucuyuAc();
 
     QString programDir_;
     QStringList args_;

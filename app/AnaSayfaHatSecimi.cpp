@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -22,6 +23,7 @@ namespace {
 const QString kKartGecersiz = QStringLiteral("DİKKAT! Kart geçerli değil.");
 // A line that has no slot in today's timetable (past the tenth, or added after the last build).
 const QString kHatTarifedeYok = QStringLiteral("DİKKAT! Bu hat bugünkü tarifede yok.");
+const QString kOkuyucuAcilamadi = QStringLiteral("DİKKAT! Kart okuyucu açılamadı, kart okunamaz: ");
 
 }  // namespace
 
@@ -72,7 +74,7 @@ void TFrm_main::HatSec() {
             Comm_->close();
             return;
         }
-        Comm_->open();  // a missing or busy port is not reported: no card is read then
+        OkuyucuyuAc();
     } catch (const std::exception&) {
         Messages::warning(QStringLiteral("DİKKAT! Hattın listesi açılamıyor."));
     }
@@ -93,6 +95,16 @@ void TFrm_main::btnIleriAClick() {
 void TFrm_main::btnGeriAClick() {
     SeferGeri(*tarifeler_);
     SeferEtiketleriniGuncelle();
+}
+
+void TFrm_main::OkuyucuyuAc() {
+    // Without this line a missing or busy port would leave the card page waiting for cards that
+    // never come.
+    if (!Comm_->open()) {
+        statusBar()->showMessage(kOkuyucuAcilamadi + Comm_->errorString());
+        return;
+    }
+    if (statusBar()->currentMessage().startsWith(kOkuyucuAcilamadi)) statusBar()->clearMessage();
 }
 
 void TFrm_main::HatSecimineDon() {

@@ -85,8 +85,8 @@ QWidget* TFrm_main::kartSayfasiOlustur() {
     BitBtn2 = buyukDugme("BitBtn2", QStringLiteral("Boş Fiş"));
     cbxOtoBosFis = named<QCheckBox>("cbxOtoBosFis");
     auto* bosFis = new QHBoxLayout(pnlBosFis);
+    bosFis->addWidget(cbxOtoBosFis);  // left of the button
     bosFis->addWidget(BitBtn2);
-    bosFis->addWidget(cbxOtoBosFis);
     cbxHatSecimineDon = named<QCheckBox>("cbxHatSecimineDon", QStringLiteral("Hat Seçimine Dön"));
     cbxHatSecimineDon->setChecked(true);
     cbxHatSecimineDon->setFont(pixelFont(cbxHatSecimineDon->font(), 18, true));

@@ -106,6 +106,11 @@ QWidget* TFrm_main::hatSecSayfasiOlustur() {
     connect(Panel8, &QPushButton::clicked, this, &TFrm_main::Panel8Click);
     connect(pnlPlanlama, &QPushButton::clicked, this, &TFrm_main::pnlPlanlamaClick);
     connect(Panel11, &QPushButton::clicked, this, &TFrm_main::Panel11Click);
+    // Their windows are not there yet; until then the buttons must not look as if they worked.
+    for (QPushButton* b : {Panel8, pnlPlanlama, Panel11}) {
+        b->setEnabled(false);
+        b->setToolTip(QStringLiteral("Bu pencere sonraki bir sürümle gelecek."));
+    }
     lblGrupNum1 = named<QLabel>("lblGrupNum1", QStringLiteral("---"));
     lblGrupNum1->setFont(pixelFont(lblGrupNum1->font(), 20, true));
 
