@@ -92,9 +92,10 @@ TdlgFisIkaz::TdlgFisIkaz(QWidget* parent) : QDialog(parent) {
     btnOK->setFocus();
 
     if (QScreen* ekran = QGuiApplication::primaryScreen()) {
+        // The client area is placed, so the window frame, whatever its width, stays centred too.
         QRect r = rect();
         r.moveCenter(ekran->availableGeometry().center());
-        move(r.topLeft());
+        setGeometry(r);
     }
 }
 
