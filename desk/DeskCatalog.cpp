@@ -2,12 +2,15 @@
 
 #include "FisKontrol.h"
 #include "HatTarifeleri.h"
+#include "Listeler.h"
 
 namespace dolvera {
 
 QList<CatalogEntry> deskCatalog() {
     return {
         {QStringLiteral("qryPlan"), qryPlanLines(), {}, {}},
+        {QStringLiteral("qryZil"), qryZilLines(), {}, {}},
+        {QStringLiteral("qryFisler"), qryFislerLines(), {}, {}},
         {QStringLiteral("qryEskiKayit"), qryEskiKayitLines(), {}, {}},
         {QStringLiteral("FisIptal"), {FisIptalMetni(1)}, {}, {}},
         {QStringLiteral("qryTicketLogNull"), qryTicketLogNullLines(), {}, {}},

@@ -2,6 +2,9 @@
 
 #include "HatTarifeleri.h"
 
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 namespace dolvera {
@@ -74,6 +77,38 @@ int OtomatikTekrar::aralik() const {
 
 bool OtomatikTekrar::calisiyor() const {
     return timer_->isActive();
+}
+
+namespace {
+
+// The button itself misses one way out: released off the button with no move before it (a touch
+// lifted elsewhere), it stops being down without saying so.
+class TekrarBitisi : public QObject {
+  public:
+    TekrarBitisi(QAbstractButton* dugme, OtomatikTekrar* tekrar) : QObject(dugme), tekrar_(tekrar) {
+        dugme->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool solBirakildi = event->type() == QEvent::MouseButtonRelease &&
+                                  static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (tekrar_ && (solBirakildi || event->type() == QEvent::Hide)) tekrar_->birakildi();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QPointer<OtomatikTekrar> tekrar_;
+};
+
+}  // namespace
+
+void TekrarDugmesiBagla(QAbstractButton* dugme, OtomatikTekrar* tekrar, OtomatikTekrar::Yon yon) {
+    // The button reports pressed only for the left button on it, and released when the held pointer
+    // slides off (or the button is disabled or loses focus): its own notion of "held" is a click's.
+    QObject::connect(dugme, &QAbstractButton::pressed, tekrar, [tekrar, yon] { tekrar->basildi(yon); });
+    QObject::connect(dugme, &QAbstractButton::released, tekrar, &OtomatikTekrar::birakildi);
+    new TekrarBitisi(dugme, tekrar);
 }
 
 }  // namespace dolvera

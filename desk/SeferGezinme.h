@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class QAbstractButton;
 class QTimer;
 
 namespace dolvera {
@@ -50,5 +51,11 @@ class OtomatikTekrar : public QObject {
     QTimer* timer_;
     int yon_ = Ileri;
 };
+
+// Wires an arrow button to a repeat. The repeat runs while the button is held down the way that
+// makes a click: with the left mouse button, and only while the pointer stays on it (sliding off
+// stops it, sliding back on starts it again). The button's own click makes the step of a short
+// press; a release off the button makes none. Connect clicked() to the step as usual.
+void TekrarDugmesiBagla(QAbstractButton* dugme, OtomatikTekrar* tekrar, OtomatikTekrar::Yon yon);
 
 }  // namespace dolvera

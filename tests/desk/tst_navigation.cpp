@@ -1,6 +1,7 @@
 #include "HatTarifeleri.h"
 #include "SeferGezinme.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -116,7 +117,88 @@ class TestNavigation : public QObject {
         QCOMPARE(tekrar.aralik(), 450);
         QCOMPARE(tekrar.TekrarYonu(), int(OtomatikTekrar::Ileri));
     }
+
+    // An arrow held as for a click: the left button only; a release, also one off the arrow, or the
+    // pointer sliding off stops the repeat. Script: 'p' press, 'r' release where the pointer is, 'x'
+    // release off the arrow without a move before it, 'o' slide off, 'i' slide back on, 't' one tick;
+    // 'P'/'R' press/release the right button, 'M'/'N' the middle one. Steps: ticks and clicks.
+    void arrowButtonDrivesTheRepeat_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("short click") << "pr" << false << 1;
+        QTest::newRow("held two ticks") << "ptt" << true << 2;
+        QTest::newRow("held two ticks, released") << "pttr" << false << 3;
+        QTest::newRow("right button") << "Pt" << false << 0;
+        QTest::newRow("right button clicked") << "PR" << false << 0;
+        QTest::newRow("middle button clicked") << "MtN" << false << 0;
+        QTest::newRow("right button while held") << "pPtR" << true << 1;
+        QTest::newRow("slid off") << "pto" << false << 1;
+        QTest::newRow("slid off, released outside") << "ptor" << false << 1;
+        QTest::newRow("released outside unseen") << "ptx" << false << 1;
+        QTest::newRow("slid back on") << "poit" << true << 1;
+        QTest::newRow("slid back on, released") << "poir" << false << 1;
+    }
+    void arrowButtonDrivesTheRepeat() {
+        QFETCH(QString, script);
+        QFETCH(bool, running);
+        QFETCH(int, steps);
+        QWidget window;
+        window.resize(300, 200);
+        auto* ok = new QPushButton(QStringLiteral(">"), &window);
+        ok->setGeometry(10, 10, 100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        OtomatikTekrar tekrar;
+        TekrarDugmesiBagla(ok, &tekrar, OtomatikTekrar::Geri);
+        int adimlar = 0;
+        connect(&tekrar, &OtomatikTekrar::adim, this, [&](int yon) {
+            QCOMPARE(yon, int(OtomatikTekrar::Geri));
+            ++adimlar;
+        });
+        connect(ok, &QPushButton::clicked, this, [&] { ++adimlar; });
+        const QPoint ic(50, 50);
+        const QPoint dis(200, 50);  // beside the arrow, inside the window
+        QPoint konum = ic;
+        for (const QChar c : script) {
+            switch (c.toLatin1()) {
+                case 'p':
+                    QTest::mousePress(ok, Qt::LeftButton, {}, konum);
+                    break;
+                case 'r':
+                    QTest::mouseRelease(ok, Qt::LeftButton, {}, konum);
+                    break;
+                case 'x':
+                    QTest::mouseRelease(ok, Qt::LeftButton, {}, dis);
+                    break;
+                case 'P':
+                    QTest::mousePress(ok, Qt::RightButton, {}, konum);
+                    break;
+                case 'R':
+                    QTest::mouseRelease(ok, Qt::RightButton, {}, konum);
+                    break;
+                case 'M':
+                    QTest::mousePress(ok, Qt::MiddleButton, {}, konum);
+                    break;
+                case 'N':
+                    QTest::mouseRelease(ok, Qt::MiddleButton, {}, konum);
+                    break;
+                case 'o':
+                    QTest::mouseMove(ok, konum = dis);
+                    break;
+                case 'i':
+                    QTest::mouseMove(ok, konum = ic);
+                    break;
+                case 't':
+                    if (tekrar.calisiyor()) tekrar.Timer1Timer();
+                    break;
+            }
+        }
+        QCOMPARE(tekrar.calisiyor(), running);
+        QCOMPARE(adimlar, steps);
+        if (ok->isDown()) QTest::mouseRelease(ok, Qt::LeftButton, {}, dis);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestNavigation)
+QTEST_MAIN(TestNavigation)
 #include "tst_navigation.moc"
