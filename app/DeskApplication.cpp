@@ -3,6 +3,9 @@
 #include "DbError.h"
 #include "Messages.h"
 
+#include <QDir>
+#include <QTranslator>
+
 bool DeskApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
@@ -12,4 +15,14 @@ bool DeskApplication::notify(QObject* receiver, QEvent* event) {
         dolvera::Messages::error(QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+bool DeskApplication::loadQtTranslation(const QString& folder) {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QDir(folder).filePath(QStringLiteral("qtbase_tr.qm"))) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
 }

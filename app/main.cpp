@@ -91,6 +91,8 @@ int main(int argc, char* argv[]) {
     sinceMain.start();
 
     DeskApplication app(argc, argv);
+    // Without Qt's Turkish file the desk runs all the same; only Qt's own buttons stay English.
+    DeskApplication::loadQtTranslation();
     QApplication::setApplicationName(QStringLiteral("dolvera-k4"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEYLAN - Dolvera K4"));
 
