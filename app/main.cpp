@@ -11,9 +11,13 @@
 //                                   "label <name> <text>" (CR LF written as \n) whenever the page
 //                                   or a label of the card page changes; whole-program tests read
 //                                   the desk this way.
+//   DOLVERA_NOW=<yyyy-MM-ddTHH:mm:ss>  the desk's clock, and the embedded database's GETDATE(), stand
+//                                   at that local time (whole-program tests that must not depend
+//                                   on the hour they run at).
 // With either of the first two hooks set, messages are written to stderr instead of boxes, so a tool never
 // waits on a box nobody sees, and the exit code is 1 when the start-up ended without a connection or lines.
 #include "AnaSayfa.h"
+#include "Clock.h"
 #include "DeskApplication.h"
 #include "Messages.h"
 
@@ -93,6 +97,14 @@ int main(int argc, char* argv[]) {
     DeskApplication app(argc, argv);
     // Without Qt's Turkish file the desk runs all the same; only Qt's own buttons stay English.
     DeskApplication::loadQtTranslation();
+    if (const QString now = qEnvironmentVariable("DOLVERA_NOW"); !now.isEmpty()) {
+        const QDateTime fixed = QDateTime::fromString(now, Qt::ISODate);
+        if (!fixed.isValid()) {
+            std::fprintf(stderr, "DOLVERA_NOW: not a date and time: %s\n", qPrintable(now));
+            return 2;
+        }
+        dolvera::Clock::setFixed(fixed);
+    }
     QApplication::setApplicationName(QStringLiteral("dolvera-k4"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZEYLAN - Dolvera K4"));
 

@@ -76,6 +76,9 @@ class TestCardPage : public QObject {
             QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
         for (const char* b : {"dolvera-k4", "dolvera-demo", "dolvera-cardtap"})
             QVERIFY2(QFile::exists(bin(b)), b);
+        // A Wednesday morning with departures before and after, whatever the hour the test runs at:
+        // the arrow step always has a next departure to move to.
+        qputenv("DOLVERA_NOW", "2021-03-24T07:45:00");
 
         xvfb_.start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
