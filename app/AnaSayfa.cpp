@@ -5,6 +5,7 @@
 #include "DeskStatements.h"
 #include "GunAdlari.h"
 #include "Messages.h"
+#include "Versiyon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,18 +68,10 @@ TFrm_main::~TFrm_main() = default;
 
 QString TFrm_main::DosyaVersiyonu() {
 #ifdef DOLVERA_VERSION
-    const QStringList parts = QStringLiteral(DOLVERA_VERSION).split(QLatin1Char('.'));
+    return VersiyonMetni(QStringLiteral(DOLVERA_VERSION));
 #else
-    const QStringList parts;
+    return VersiyonMetni(QString());
 #endif
-    // Always four numbers without leading zeros; a missing or odd part counts as 0.
-    QStringList numbers;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const int n = i < parts.size() ? parts[i].trimmed().toInt(&ok) : 0;
-        numbers << QString::number(ok && n > 0 ? n : 0);
-    }
-    return numbers.join(QLatin1Char('.'));
 }
 
 void TFrm_main::FormCreate() {

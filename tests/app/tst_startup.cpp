@@ -5,12 +5,12 @@
 #include "Clock.h"
 #include "GunAdlari.h"
 #include "Messages.h"
+#include "Versiyon.h"
 #include "support/DeskFixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -131,11 +131,24 @@ class TestStartup : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(dlg.mesaj().size() > QStringLiteral("Açılıyor.").size(), 5000);
     }
 
-    void versionHasFourNumbers() {
-        QVERIFY2(QRegularExpression(QStringLiteral("^(0|[1-9][0-9]*)(\\.(0|[1-9][0-9]*)){3}$"))
-                     .match(TFrm_main::DosyaVersiyonu())
-                     .hasMatch(),
-                 qPrintable(TFrm_main::DosyaVersiyonu()));
+    void versionText_data() {
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("a build without a version") << QString() << "0.0.0.0";
+        QTest::newRow("four numbers") << "2.1.4.0"
+                                      << "2.1.4.0";
+        QTest::newRow("leading zeros dropped") << "02.01.003.10"
+                                               << "2.1.3.10";
+        QTest::newRow("missing parts count as 0") << "3.2"
+                                                  << "3.2.0.0";
+        QTest::newRow("odd parts count as 0") << "2.x.-1.4"
+                                              << "2.0.0.4";
+        QTest::newRow("beyond four numbers") << "1.2.3.4.5"
+                                             << "1.2.3.4";
+    }
+    void versionText() {
+        QFETCH(QString, build);
+        QTEST(VersiyonMetni(build), "version");
     }
 
     void startsOnFixtureDatabase_data() {
@@ -177,8 +190,10 @@ class TestStartup : public QObject {
         QCOMPARE(o.messages, QStringList());
         QVERIFY(o.started);
 
-        const QString caption = QStringLiteral("ZEYLAN - Dolvera K4 - v ") + TFrm_main::DosyaVersiyonu();
-        QCOMPARE(w.programVersion(), TFrm_main::DosyaVersiyonu());
+        // The version this build carries, as CMake hands it over.
+        const QString caption = QStringLiteral("ZEYLAN - Dolvera K4 - v " DOLVERA_VERSION);
+        QVERIFY(QStringLiteral(DOLVERA_VERSION) != QStringLiteral("0.0.0.0"));
+        QCOMPARE(w.programVersion(), QStringLiteral(DOLVERA_VERSION));
         QCOMPARE(w.windowTitle(), caption);
         QCOMPARE(QGuiApplication::applicationDisplayName(), caption);
         QVERIFY(w.isVisible());
