@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "GunAdlari.h"
 #include "Messages.h"
+#include "PrinterChoice.h"
 #include "Query.h"
 #include "support/DeskFixture.h"
 
@@ -146,7 +147,8 @@ class TestLineSelection : public QObject {
         QCOMPARE(hat.AktifSefer, hat.SeferSayisi);
         QVERIFY(!w.comm().isOpen());  // a blank ticket closes the reader
 
-        // No printer on this machine: the ticket lands in Fisler/ and the message line names it.
+        // No printer: the ticket lands in Fisler/ and the message line names it.
+        const PrinterChoice noPrinter("none");
         w.fisYazici().setCikis({});
         const QDir fisler(dir_.filePath(QStringLiteral("Fisler")));
         const int before = fisler.exists() ? int(fisler.entryList({QStringLiteral("*.pdf")}).size()) : 0;

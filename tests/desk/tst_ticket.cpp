@@ -5,6 +5,7 @@
 #include "GrupDurumu.h"
 #include "HatTarifeleri.h"
 #include "Messages.h"
+#include "PrinterChoice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -359,7 +359,7 @@ class TestTicket : public QObject {
     // With no printer installed the ticket is written into the folder beside the program and the
     // window hears where.
     void noPrinterSavesPdf() {
-        if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a default printer");
+        const PrinterChoice noPrinter("none");
         Masa masa;
         masa.yazici->setCikis({});
         hatKur(masa.tarifeler, QStringLiteral("Çarşı - İstasyon"), {"Çarşı", "İstasyon"}, 2);

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Messages.h"
+#include "PrinterChoice.h"
 #include "Report.h"
 
 #include <QAction>
@@ -9,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPrintPreviewWidget>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -628,7 +628,7 @@ void TestReport::writeErrors() {
 }
 
 void TestReport::noPrinterWritesPdf() {
-    if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a printer");
+    const PrinterChoice noPrinter("none");
     Clock::setFixed(QDateTime(QDate(2021, 3, 25), QTime(7, 31, 12)));
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("fis/pdf"));
@@ -658,7 +658,7 @@ void TestReport::noPrinterWritesPdf() {
 }
 
 void TestReport::previewOpensAtFullSizeAndPrints() {
-    if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a printer");
+    const PrinterChoice noPrinter("none");
     Report report = filledList(20);
     QVERIFY(report.prepare());
     QTemporaryDir dir;
