@@ -5,13 +5,13 @@
 #include "Connection.h"
 #include "GunAdlari.h"
 #include "Query.h"
+#include "VirtualReader.h"
 #include "support/DeskFixture.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -46,18 +46,11 @@ class TestMainWindow : public QObject {
         Clock::setFixed(kSimdi);
         qputenv("DOLVERA_PROVISIONING_HOST",
                 QByteArray("127.0.0.1:") + QByteArray::number(fixture::closedPort()));
-        // A real serial line for the reader: a socat pty pair outside the program's folder.
-        socat_.start(QStringLiteral("socat"),
-                     {QStringLiteral("pty,raw,echo=0,link=") + pty_.filePath("desk"),
-                      QStringLiteral("pty,raw,echo=0,link=") + pty_.filePath("tap")});
-        QVERIFY(socat_.waitForStarted());
-        for (int i = 0; i < 100 && !QFile::exists(pty_.filePath("tap")); ++i) QTest::qWait(50);
-        QVERIFY(QFile::exists(pty_.filePath("desk")));
+        QVERIFY(reader_.start());  // a real serial line outside the program's folder
     }
 
     void cleanupTestCase() {
-        socat_.terminate();
-        socat_.waitForFinished(3000);
+        reader_.stop();
         Clock::reset();
     }
 
@@ -93,7 +86,7 @@ class TestMainWindow : public QObject {
         QVERIFY2(mesaj.size() > kOkuyucuYok.size() + 14, qPrintable(mesaj));  // the system's reason
         QCOMPARE(w_->findChild<QLabel*>(QStringLiteral("lbl_cartokut"))->text(), QStringLiteral("****"));
 
-        QVERIFY(QFile::link(pty_.filePath("desk"), QDir(dir_->path()).filePath(QStringLiteral("okuyucu"))));
+        QVERIFY(QFile::link(reader_.deskEnd(), QDir(dir_->path()).filePath(QStringLiteral("okuyucu"))));
         w_->HatSecimineDon();
         w_->HatSec();
         QVERIFY(w_->comm().isOpen());
@@ -143,7 +136,7 @@ class TestMainWindow : public QObject {
     // After card registration a new card counts at once; the reader comes back only where a card
     // can be issued, on the card page of a line.
     void afterCardRegistration() {
-        QVERIFY(QFile::link(pty_.filePath("desk"), QDir(dir_->path()).filePath(QStringLiteral("okuyucu"))));
+        QVERIFY(QFile::link(reader_.deskEnd(), QDir(dir_->path()).filePath(QStringLiteral("okuyucu"))));
         const int araclar = w_->qryPlaka().recordCount();
         exec(dir_->path(),
              {QStringLiteral("INSERT INTO Stock.Device (Id, LicensePlate, CardID, FirmId)"),
@@ -191,8 +184,7 @@ class TestMainWindow : public QObject {
     }
 
   private:
-    QTemporaryDir pty_;
-    QProcess socat_;
+    VirtualReader reader_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TFrm_main> w_;
     QTabWidget* pages_ = nullptr;
