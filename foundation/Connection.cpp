@@ -30,12 +30,37 @@ QString errorText(const QSqlError& e) {
     return t.isEmpty() ? QStringLiteral("Veritabanına bağlanılamadı.") : t;
 }
 
-// Runs the embedded schema when the file is new (user_version 0).
+// Version of the embedded schema this program writes: 1 the tables, 2 the double-booking guard.
+constexpr int kSchemaVersion = 2;
+constexpr char kGuardIndex[] = "UX_krv_tamsel_hareketfisi_ValidDeparture";
+
+int userVersion(QSqlQuery& q) {
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) throw DbError(errorText(q.lastError()));
+    const int v = q.value(0).toInt();
+    q.finish();
+    return v;
+}
+
+bool hasIndex(QSqlQuery& q, const QString& name) {
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.addBindValue(name);
+    if (!q.exec()) throw DbError(errorText(q.lastError()));
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+// Runs the embedded schema on a new file and again on a file of an older schema: every statement
+// creates only what is missing, so an older file gains the newer indexes and keeps its rows. A file
+// that already holds two valid tickets of one departure cannot take the double-booking guard; it
+// opens without it, as before, and the guard is tried again at every open until those tickets are
+// cancelled (shutting the desk out would also shut out the history window that cancels them). A file
+// of a newer program is left alone.
 void applySchema(Connection& db) {
     QSqlQuery q(db.database());
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) throw DbError(errorText(q.lastError()));
-    if (q.value(0).toInt() != 0) return;
-    q.finish();
+    const int version = userVersion(q);
+    if (version > kSchemaVersion) return;
+    if (version == kSchemaVersion && hasIndex(q, QLatin1String(kGuardIndex))) return;
     initSchemaResource();
     QFile f(QStringLiteral(":/db/sqlite/schema.sql"));
     if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Gömülü veritabanı şeması bulunamadı."));
@@ -47,9 +72,20 @@ void applySchema(Connection& db) {
         for (const QString& line : part.split(QLatin1Char('\n')))
             if (!line.trimmed().startsWith(QLatin1String("--"))) stmt += line + QLatin1Char('\n');
         if (stmt.trimmed().isEmpty()) continue;
-        if (!q.exec(stmt)) throw DbError(errorText(q.lastError()) + QStringLiteral("\n") + stmt.trimmed());
+        if (q.exec(stmt)) continue;
+        const QSqlError e = q.lastError();
+        if (stmt.contains(QLatin1String(kGuardIndex)) &&
+            e.databaseText().contains(QLatin1String("UNIQUE constraint failed"))) {
+            qWarning(
+                "%s: a departure holds more than one valid ticket; no double-booking guard until they "
+                "are cancelled (%s)",
+                qPrintable(db.database().databaseName()), qPrintable(e.databaseText()));
+            continue;
+        }
+        throw DbError(errorText(e) + QStringLiteral("\n") + stmt.trimmed());
     }
-    if (!q.exec(QStringLiteral("PRAGMA user_version = 1"))) throw DbError(errorText(q.lastError()));
+    if (version != kSchemaVersion && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+        throw DbError(errorText(q.lastError()));
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ CREATE TABLE IF NOT EXISTS krv_tamsel_hareketfisi (
 CREATE INDEX IF NOT EXISTS IX_krv_tamsel_hareketfisi_FirmaNo_TarihSaat ON krv_tamsel_hareketfisi (FirmaNo, TarihSaat);
 CREATE INDEX IF NOT EXISTS IX_krv_tamsel_hareketfisi_HatNo_FisGidisTS ON krv_tamsel_hareketfisi (HatNo, FisGidisTS);
 CREATE INDEX IF NOT EXISTS IX_krv_tamsel_hareketfisi_Plaka_FisGidisTS ON krv_tamsel_hareketfisi (Plaka, FisGidisTS);
+-- One valid ticket per departure: the database refuses a second one, also when two desks issue the
+-- same departure at the same moment. Serves the duplicate check too. A file made before it existed
+-- gets it when it is opened, unless it already holds such duplicates (docs/database.md).
+CREATE UNIQUE INDEX IF NOT EXISTS UX_krv_tamsel_hareketfisi_ValidDeparture ON krv_tamsel_hareketfisi (FirmaNo, HatNo, Gidis, FisGidisTS) WHERE Durumu = 0;
 
 -- Lines. HatNo is unique over all firms: the ticket lists join tickets to lines on HatNo alone.
 CREATE TABLE IF NOT EXISTS krv_tamsel_hatlar (

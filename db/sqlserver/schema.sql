@@ -52,7 +52,7 @@ GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_krv_tamsel_hareketfisi_FirmaNo_TarihSaat' AND object_id = OBJECT_ID(N'dbo.krv_tamsel_hareketfisi'))
     CREATE NONCLUSTERED INDEX IX_krv_tamsel_hareketfisi_FirmaNo_TarihSaat ON dbo.krv_tamsel_hareketfisi (FirmaNo, TarihSaat) INCLUDE (Durumu);
 GO
--- duplicate check (same line and departure) and the ticket number read-back
+-- tickets of one line by departure
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_krv_tamsel_hareketfisi_HatNo_FisGidisTS' AND object_id = OBJECT_ID(N'dbo.krv_tamsel_hareketfisi'))
     CREATE NONCLUSTERED INDEX IX_krv_tamsel_hareketfisi_HatNo_FisGidisTS ON dbo.krv_tamsel_hareketfisi (HatNo, FisGidisTS) INCLUDE (Gidis, Durumu, FirmaNo, Plaka);
 GO
@@ -189,4 +189,23 @@ IF OBJECT_ID(N'dbo.krv_tamsel_TombalaDetay', N'U') IS NULL
 GO
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_krv_tamsel_TombalaDetay_TombalaId_SiraNo' AND object_id = OBJECT_ID(N'dbo.krv_tamsel_TombalaDetay'))
     CREATE NONCLUSTERED INDEX IX_krv_tamsel_TombalaDetay_TombalaId_SiraNo ON dbo.krv_tamsel_TombalaDetay (TombalaId, SiraNo);
+GO
+
+-- One valid ticket per departure (the double-booking guard): the database refuses a second valid
+-- ticket of the same firm, line, departure text and departure time, also when two desks issue it at
+-- the same moment; the desk then says so and issues nothing. It also serves the duplicate check. It
+-- cannot be built while such duplicates exist: find them with find_duplicate_tickets.sql, cancel all
+-- but one of each, and run this script again (db/README.md). Last in the script, so a refusal here
+-- leaves everything above in place. A filtered index needs these options when it is built and when
+-- the table is written.
+SET ANSI_NULLS ON;
+SET QUOTED_IDENTIFIER ON;
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'UX_krv_tamsel_hareketfisi_ValidDeparture' AND object_id = OBJECT_ID(N'dbo.krv_tamsel_hareketfisi'))
+BEGIN
+    IF EXISTS (SELECT 1 FROM dbo.krv_tamsel_hareketfisi WHERE Durumu = 0 GROUP BY FirmaNo, HatNo, Gidis, FisGidisTS HAVING COUNT(*) > 1)
+        RAISERROR (N'Some departures hold more than one valid ticket, so UX_krv_tamsel_hareketfisi_ValidDeparture was not created. List them with db/sqlserver/find_duplicate_tickets.sql, cancel all but one of each, then run this script again.', 16, 1);
+    ELSE
+        CREATE UNIQUE NONCLUSTERED INDEX UX_krv_tamsel_hareketfisi_ValidDeparture ON dbo.krv_tamsel_hareketfisi (FirmaNo, HatNo, Gidis, FisGidisTS) WHERE Durumu = 0;
+END;
 GO

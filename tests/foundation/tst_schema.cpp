@@ -308,15 +308,16 @@ class TestSchema : public QObject {
             QFETCH(QString, table);
             QFETCH(QString, identity);
             TestDb t;
+            int departure = 0;  // a departure holds one valid ticket, so every ticket gets its own
             const auto add = [&] {
                 Query q(*t.db, "insert", insert.split('\n'));
                 if (insert.contains(":Plaka")) {
                     q.setParam("Plaka", "17 TK 1021");
                     q.setParam("HatNo", 101);
-                    q.setParam("Gidis", "07:30");
+                    q.setParam("Gidis", QStringLiteral("07:%1").arg(30 + departure));
                     q.setParam("Donus", "08:10");
                     q.setParam("FirmaNo", 1);
-                    q.setParam("FisGidisTS", QDateTime(QDate(2021, 3, 25), QTime(7, 30)));
+                    q.setParam("FisGidisTS", QDateTime(QDate(2021, 3, 25), QTime(7, 30 + departure++)));
                     q.setParam("drkAdi1", "Merkez Garaj");
                 }
                 return q.execInsert(identity);
