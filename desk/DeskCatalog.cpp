@@ -1,5 +1,6 @@
 #include "DeskCatalog.h"
 
+#include "FisKayit.h"
 #include "FisKontrol.h"
 #include "HatTarifeleri.h"
 #include "Listeler.h"
@@ -16,6 +17,9 @@ QList<CatalogEntry> deskCatalog() {
         {QStringLiteral("qryTicketLogNull"), qryTicketLogNullLines(), {}, {}},
         {QStringLiteral("qryTicketSil"), qryTicketSilLines(), {}, {}},
         {QStringLiteral("qryYakinKayit"), qryYakinKayitLines(), {}, {}},
+        {QStringLiteral("qryFisKaydet"), qryFisKaydetLines(), {}, QStringLiteral("KayitNo")},
+        {QStringLiteral("insGrup"), insGrupLines(), {}, QStringLiteral("GrupNo")},
+        {QStringLiteral("qryMax"), qryMaxLines(), {}, {}},
     };
 }
 
