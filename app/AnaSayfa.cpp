@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DeskStatements.h"
 #include "GunAdlari.h"
+#include "Listeler.h"
 #include "Messages.h"
 #include "Versiyon.h"
 
@@ -61,6 +62,7 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
         this);
     kontrolleriOlustur();
     hatSecBagla();
+    listeleriOlustur();
     FormCreate();
 }
 
@@ -149,7 +151,7 @@ bool TFrm_main::baslangiciCalistir() {
     qryPlaka_.open();
     HatTarifeleriniYukle();
     EkraniDuzenle();
-    dtpT1Date_ = Clock::now().date();
+    setDtpT1Date(Clock::now().date());
     tmrSaat->start();
     ZilListesiniYenile();
     return true;
@@ -190,7 +192,7 @@ void TFrm_main::HatTarifeleriniYukle() {
     const QDateTime simdi = Clock::now();
     lblTarih->setText(TarihEtiketi(simdi.date()));
     tarifeler_->GunKodu = GunKodu(simdi.date());
-    // The queue list of " Sıra Listesi " is closed here once it exists.
+    qryFisler_->close();  // its box keeps the tick; the list waits for the next opening
     tarifeler_->HatTarifeleriniYukle(
         qryHatlar_, qryPlaka_, mySQLdb_, settings_.FirmaNo, simdi,
         // Painting goes on; clicks wait, so no line is picked while the line list is being walked.
@@ -198,7 +200,7 @@ void TFrm_main::HatTarifeleriniYukle() {
 }
 
 void TFrm_main::ZilListesiniYenile() {
-    // The bell list of DBGrid5 (tickets around the present hour) is re-read here.
+    dolvera::ZilListesiniYenile(*qryZil_, Clock::now());
 }
 
 void TFrm_main::YeniVersiyonKontrol() {

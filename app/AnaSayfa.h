@@ -22,8 +22,10 @@ class QueryModel;
 
 class HatPanelleri;
 class QCheckBox;
+class QDateEdit;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -42,6 +44,8 @@ class TFrm_main : public QMainWindow {
     dolvera::Connection& mySQLdb() { return mySQLdb_; }
     dolvera::Query& qryHatlar() { return qryHatlar_; }
     dolvera::Query& qryPlaka() { return qryPlaka_; }
+    dolvera::Query& qryZil() { return *qryZil_; }
+    dolvera::Query& qryFisler() { return *qryFisler_; }
     const dolvera::LocalSettings& settings() const { return settings_; }
     bool testMode() const { return testMode_; }
     QString programVersion() const { return programVersion_; }
@@ -51,7 +55,8 @@ class TFrm_main : public QMainWindow {
     dolvera::FisYazici& fisYazici() { return *fisYazici_; }
     dolvera::GrupDurumu& grup() { return grup_; }
     // The day the queue list shows (its date picker dtpT1); set to today by the start-up.
-    QDate dtpT1Date() const { return dtpT1Date_; }
+    QDate dtpT1Date() const;
+    void setDtpT1Date(const QDate& gun);
 
     // The program version: four decimal numbers joined by ".", "0.0.0.0" when the build carries none.
     static QString DosyaVersiyonu();
@@ -88,6 +93,8 @@ class TFrm_main : public QMainWindow {
     void btnIleriAClick();
     void btnGeriAClick();
     void BitBtn2Click();
+    void cbxFisleriGosterClick();
+    void Edit1Change(const QString& metin);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -100,6 +107,7 @@ class TFrm_main : public QMainWindow {
     QWidget* hatSecSayfasiOlustur();
     QWidget* kartSayfasiOlustur();
     void hatSecBagla();  // AnaSayfaHatSecimi.cpp
+    void listeleriOlustur();  // the bell list, the queue list and the line table, AnaSayfaListeler.cpp
     // The issuing flow for the vehicle at the vehicle list's current row starts here.
     void KartOkunanAracaFisVer();
     void FormCreate();
@@ -114,7 +122,6 @@ class TFrm_main : public QMainWindow {
     bool shown_ = false;
     QString programVersion_;
     dolvera::LocalSettings settings_;
-    QDate dtpT1Date_;
 
     dolvera::ConnectionSetup connectionSetup_;
     dolvera::Connection mySQLdb_;
@@ -173,4 +180,12 @@ class TFrm_main : public QMainWindow {
     QFrame* pnlBosFis = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QCheckBox* cbxOtoBosFis = nullptr;
+    // The lists: the bell list in the header, the queue list (page 2), the line table (page 3).
+    dolvera::Query* qryZil_ = nullptr;
+    dolvera::Query* qryFisler_ = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QCheckBox* cbxFisleriGoster = nullptr;
+    QDateEdit* dtpT1 = nullptr;
+    QTableView* DBGrid3 = nullptr;
+    QTableView* DBGrid4 = nullptr;
 };

@@ -51,10 +51,8 @@ void TFrm_main::hatSecBagla() {
         else
             btnGeriAClick();
     });
-    connect(btnIleriA, &QPushButton::pressed, this, [this] { tekrar_->basildi(OtomatikTekrar::Ileri); });
-    connect(btnGeriA, &QPushButton::pressed, this, [this] { tekrar_->basildi(OtomatikTekrar::Geri); });
-    connect(btnIleriA, &QPushButton::released, tekrar_, &OtomatikTekrar::birakildi);
-    connect(btnGeriA, &QPushButton::released, tekrar_, &OtomatikTekrar::birakildi);
+    TekrarDugmesiBagla(btnIleriA, tekrar_, OtomatikTekrar::Ileri);
+    TekrarDugmesiBagla(btnGeriA, tekrar_, OtomatikTekrar::Geri);
     connect(btnIleriA, &QPushButton::clicked, this, &TFrm_main::btnIleriAClick);
     connect(btnGeriA, &QPushButton::clicked, this, &TFrm_main::btnGeriAClick);
     connect(pnlHSD, &QPushButton::clicked, this, &TFrm_main::HatSecimineDon);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DeskCatalog.h"
 #include "DeskStatements.h"
+#include "VehiclesCatalog.h"
 #include "SqlDialect.h"
 #include "TestDb.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 QList<CatalogEntry> everyStatement() {
     QList<CatalogEntry> all;
-    all << foundationCatalog() << connectionCatalog() << deskCatalog();
+    all << foundationCatalog() << connectionCatalog() << deskCatalog() << vehiclesCatalog();
     return all;
 }
 
