@@ -107,7 +107,8 @@ class TFrm_main : public QMainWindow {
     QWidget* hatSecSayfasiOlustur();
     QWidget* kartSayfasiOlustur();
     void hatSecBagla();  // AnaSayfaHatSecimi.cpp
-    void listeleriOlustur();  // the bell list, the queue list and the line table, AnaSayfaListeler.cpp
+    // The bell list, the queue list and the line table, AnaSayfaListeler.cpp.
+    void listeleriOlustur();
     // The issuing flow for the vehicle at the vehicle list's current row starts here.
     void KartOkunanAracaFisVer();
     void FormCreate();

@@ -3,9 +3,9 @@
 #include "Clock.h"
 #include "DeskCatalog.h"
 #include "DeskStatements.h"
-#include "VehiclesCatalog.h"
 #include "SqlDialect.h"
 #include "TestDb.h"
+#include "VehiclesCatalog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
