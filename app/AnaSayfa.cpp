@@ -3,6 +3,9 @@
 #include "Acilis.h"
 #include "Clock.h"
 #include "DeskStatements.h"
+#include "FisKayit.h"
+#include "FisKontrol.h"
+#include "FisVerme.h"
 #include "GunAdlari.h"
 #include "Listeler.h"
 #include "Messages.h"
@@ -60,6 +63,12 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
             statusBar()->showMessage(QString(mesaj).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         },
         this);
+    fisKayit_ = std::make_unique<FisKayit>(mySQLdb_, qryHatlar_, qryPlaka_, *tarifeler_, grup_, settings_,
+                                           DosyaVersiyonu());
+    fisKontrol_ = std::make_unique<FisKontrol>(mySQLdb_, qryHatlar_, qryPlaka_, settings_, this);
+    fisVerme_ =
+        std::make_unique<FisVerme>(*tarifeler_, qryHatlar_, qryPlaka_, *fisKontrol_, *fisKayit_, *fisYazici_);
+    fisVerme_->okuyucuyuKapat = [this] { Comm_->close(); };
     kontrolleriOlustur();
     hatSecBagla();
     listeleriOlustur();
@@ -140,6 +149,8 @@ void TFrm_main::tmrShowTimer() {
 
     YeniVersiyonKontrol();
     emit startupFinished(started);
+    // Once the window is up, the first ticket's fonts are loaded ahead of the first tap.
+    if (started) QTimer::singleShot(0, this, [this] { fisYazici_->isit(); });
 }
 
 bool TFrm_main::baslangiciCalistir() {

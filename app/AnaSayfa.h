@@ -16,6 +16,9 @@
 #include <memory>
 
 namespace dolvera {
+class FisKayit;
+class FisKontrol;
+class FisVerme;
 class OtomatikTekrar;
 class QueryModel;
 }  // namespace dolvera
@@ -54,6 +57,8 @@ class TFrm_main : public QMainWindow {
     dolvera::Comm& comm() { return *Comm_; }
     dolvera::FisYazici& fisYazici() { return *fisYazici_; }
     dolvera::GrupDurumu& grup() { return grup_; }
+    dolvera::FisKayit& fisKayit() { return *fisKayit_; }
+    dolvera::FisKontrol& fisKontrol() { return *fisKontrol_; }
     // The day the queue list shows (its date picker dtpT1); set to today by the start-up.
     QDate dtpT1Date() const;
     void setDtpT1Date(const QDate& gun);
@@ -78,6 +83,12 @@ class TFrm_main : public QMainWindow {
     // A blank ticket for the selected line's current departure; false when the printout failed.
     bool BosFisYazdir();
 
+    // Issuing: the vehicle at the vehicle list's current row gets the selected line's current departure.
+    void FisVer();
+    // The group buttons (1 "TEK", 2 "İKİLİ", 3 "ÜÇLÜ") and the two group counters.
+    void GrupSec(int n);
+    void GrupSayaciGoster();
+
   signals:
     // End of the start-up sequence: started is false when the window is closing (no lines, no
     // connection).
@@ -93,6 +104,7 @@ class TFrm_main : public QMainWindow {
     void btnIleriAClick();
     void btnGeriAClick();
     void BitBtn2Click();
+    void Panel9Click();
     void cbxFisleriGosterClick();
     void Edit1Change(const QString& metin);
 
@@ -106,11 +118,13 @@ class TFrm_main : public QMainWindow {
     QWidget* basBandiOlustur();
     QWidget* hatSecSayfasiOlustur();
     QWidget* kartSayfasiOlustur();
-    void hatSecBagla();  // AnaSayfaHatSecimi.cpp
+    QWidget* grupSayfasiOlustur();  // AnaSayfaFisVerme.cpp
+    void hatSecBagla();             // AnaSayfaHatSecimi.cpp
     // The bell list, the queue list and the line table, AnaSayfaListeler.cpp.
     void listeleriOlustur();
-    // The issuing flow for the vehicle at the vehicle list's current row starts here.
-    void KartOkunanAracaFisVer();
+    // A vehicle found by card or plate: the ticket, the bell list, and back to line selection when
+    // "Hat Seçimine Dön" is ticked.
+    void AracaFisVer();
     void FormCreate();
     void FormShow();
     bool baslangiciCalistir();  // steps 3 to 7 of the start-up sequence
@@ -131,6 +145,9 @@ class TFrm_main : public QMainWindow {
     std::unique_ptr<dolvera::HatTarifeleri> tarifeler_;
     dolvera::GrupDurumu grup_;  // the group buttons set it; until then its start values
     std::unique_ptr<dolvera::FisYazici> fisYazici_;
+    std::unique_ptr<dolvera::FisKayit> fisKayit_;
+    std::unique_ptr<dolvera::FisKontrol> fisKontrol_;
+    std::unique_ptr<dolvera::FisVerme> fisVerme_;
     dolvera::QueryModel* hatlarModel_ = nullptr;
     dolvera::Comm* Comm_ = nullptr;
     dolvera::OtomatikTekrar* tekrar_ = nullptr;
@@ -156,6 +173,10 @@ class TFrm_main : public QMainWindow {
     QPushButton* Panel11 = nullptr;
     QLabel* lblGrupNum1 = nullptr;
     QLabel* lblGrupNum2 = nullptr;
+    QWidget* Panel12 = nullptr;
+    QPushButton* sbTek = nullptr;
+    QPushButton* sbIkili = nullptr;
+    QPushButton* sbUclu = nullptr;
 
     // Page 0: line selection.
     QLabel* Label2 = nullptr;

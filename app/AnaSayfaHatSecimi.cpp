@@ -119,15 +119,10 @@ void TFrm_main::CommReceiveData(const QByteArray& chunk) {
     if (!kartKimligi.isEmpty() &&
         qryPlaka_.locate(QStringLiteral("CardID"), kartKimligi, Query::CaseInsensitive)) {
         lbl_cartokut->setText(qryPlaka_.value(QStringLiteral("plaka")).toString());
-        KartOkunanAracaFisVer();
+        AracaFisVer();
         return;
     }
     lbl_cartokut->setText(kartKimligi + QStringLiteral("\r\n") + kKartGecersiz);
-}
-
-void TFrm_main::KartOkunanAracaFisVer() {
-    // The issuing flow (FisVer), the bell list refresh and the return to line selection when
-    // cbxHatSecimineDon is ticked come here.
 }
 
 bool TFrm_main::BosFisYazdir() {

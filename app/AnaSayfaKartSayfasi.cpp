@@ -75,8 +75,8 @@ QWidget* TFrm_main::kartSayfasiOlustur() {
     lbl_cartokut->setAlignment(Qt::AlignCenter);
     lbl_cartokut->setMinimumHeight(90);
 
-    // "Plaka Seç" comes with the issuing flow.
     Panel9 = buyukDugme("Panel9", QStringLiteral("Plaka Seç"));
+    connect(Panel9, &QPushButton::clicked, this, &TFrm_main::Panel9Click);
     pnlBosFis = named<QFrame>("pnlBosFis");
     pnlBosFis->setAutoFillBackground(true);
     QPalette yesil = pnlBosFis->palette();

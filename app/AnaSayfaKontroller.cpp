@@ -42,7 +42,7 @@ void TFrm_main::kontrolleriOlustur() {
     TabSheet2 = kartSayfasiOlustur();
     TabSheet3 = named<QWidget>("TabSheet3");
     TabSheet4 = named<QWidget>("TabSheet4");
-    TabSheet5 = named<QWidget>("TabSheet5");
+    TabSheet5 = grupSayfasiOlustur();
     PageControl1->addTab(TabSheet1, QStringLiteral("Hat Sec"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Kart Okut"));
     PageControl1->addTab(TabSheet3, QStringLiteral(" Sıra Listesi "));

@@ -10,7 +10,9 @@
 //                                   (with "widget <name> x y w h" of the controls a test clicks) and
 //                                   "label <name> <text>" (CR LF written as \n) whenever the page
 //                                   or a label of the card page changes; whole-program tests read
-//                                   the desk this way.
+//                                   the desk this way. A modal window that opens prints
+//                                   "modal <name> <caption>" (a message box "message <text>"),
+//                                   with "widget ..." lines of its named buttons.
 //   DOLVERA_NOW=<yyyy-MM-ddTHH:mm:ss>  the desk's clock, and the embedded database's GETDATE(), stand
 //                                   at that local time (whole-program tests that must not depend
 //                                   on the hour they run at).
@@ -21,10 +23,12 @@
 #include "DeskApplication.h"
 #include "Messages.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -42,7 +46,8 @@ void trace(const QString& line) {
 
 // Where the visible controls a test clicks are, in screen coordinates.
 void traceWidgets(const TFrm_main& w) {
-    for (const char* name : {"grdHatlar", "btnGeriA", "btnIleriA", "pnlHSD", "BitBtn2", "cbxPreview"}) {
+    for (const char* name : {"grdHatlar", "btnGeriA", "btnIleriA", "pnlHSD", "BitBtn2", "cbxPreview",
+                             "Panel9", "cbxHatSecimineDon", "qryFisYazdirma"}) {
         auto* c = w.findChild<QWidget*>(QString::fromLatin1(name));
         if (!c || !c->isVisible()) continue;
         const QPoint p = c->mapToGlobal(QPoint(0, 0));
@@ -53,6 +58,40 @@ void traceWidgets(const TFrm_main& w) {
                   .arg(c->width())
                   .arg(c->height()));
     }
+}
+
+void traceButton(const QString& name, const QWidget* b) {
+    const QPoint p = b->mapToGlobal(QPoint(0, 0));
+    trace(QStringLiteral("widget %1 %2 %3 %4 %5")
+              .arg(name)
+              .arg(p.x())
+              .arg(p.y())
+              .arg(b->width())
+              .arg(b->height()));
+}
+
+// The named buttons of a modal window, where a test clicks them; a message box's buttons as msgYes,
+// msgNo, msgOk.
+void traceModal(QWidget* m) {
+    if (auto* box = qobject_cast<QMessageBox*>(m)) {
+        trace(QStringLiteral("message ") +
+              QString(box->text()).replace(QStringLiteral("\r\n"), QStringLiteral("\\n")));
+        const auto name = [box](QAbstractButton* b) {
+            switch (box->standardButton(b)) {
+                case QMessageBox::Yes:
+                    return QStringLiteral("msgYes");
+                case QMessageBox::No:
+                    return QStringLiteral("msgNo");
+                default:
+                    return QStringLiteral("msgOk");
+            }
+        };
+        for (QAbstractButton* b : box->buttons()) traceButton(name(b), b);
+        return;
+    }
+    trace(QStringLiteral("modal %1 %2").arg(m->objectName(), m->windowTitle()));
+    for (QAbstractButton* b : m->findChildren<QAbstractButton*>())
+        if (!b->objectName().isEmpty() && b->isVisible()) traceButton(b->objectName(), b);
 }
 
 // Polls the page and the watched labels every 50 ms and prints what changed.
@@ -76,7 +115,13 @@ void startTrace(TFrm_main& w) {
                 traceWidgets(w);
             }
         }
-        for (const char* name : {"DBText2", "lblOncekiA", "lblSimdikiA", "lblSonrakiA", "lbl_cartokut"}) {
+        QWidget* modal = QApplication::activeModalWidget();
+        // One window can follow another at the same address: the name and caption tell them apart.
+        const QString modalKey =
+            modal ? QString::number(quintptr(modal)) + modal->objectName() + modal->windowTitle() : QString();
+        if (changed(QStringLiteral("#modal"), modalKey) && modal) traceModal(modal);
+        for (const char* name :
+             {"DBText2", "lblOncekiA", "lblSimdikiA", "lblSonrakiA", "lbl_cartokut", "lblGrupNum2"}) {
             auto* label = w.findChild<QLabel*>(QString::fromLatin1(name));
             if (label && changed(QString::fromLatin1(name), label->text()))
                 trace(

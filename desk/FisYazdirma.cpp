@@ -6,6 +6,7 @@
 #include "HatTarifeleri.h"
 #include "Messages.h"
 
+#include <QBuffer>
 #include <QDir>
 
 #include <algorithm>
@@ -122,6 +123,18 @@ void FisYazici::yazdir(const Report& rapor, bool onizleme) {
     // The issuing goes on whatever happens here; the message line says where a ticket went instead.
     const QString nereye = printReport(rapor, false, pdfKlasoru_, parent_).message();
     if (!nereye.isEmpty() && bildir_) bildir_(nereye);
+}
+
+void FisYazici::isit() const {
+    Report rapor(FisSablonuYukle(10));
+    const QString ornek = QStringLiteral("Çarşı - İstasyon 0123456789 ĞÜŞİÖÇ ğüşıöç");
+    for (const char* kutu :
+         {"qrlBaslik", "qrlTarih", "qrlPlaka", "qrlIslemSaati", "qrlVersiyon", "qrlDL1", "qrlDN1", "qrlDA1"})
+        rapor.setText(QString::fromLatin1(kutu), ornek);
+    if (!rapor.prepare()) return;
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    rapor.writePdf(&pdf);
 }
 
 BosFisSonucu FisYazici::BosFisYazdir(bool onizleme) {

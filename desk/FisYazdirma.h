@@ -63,6 +63,10 @@ class FisYazici {
     // labels after.
     BosFisSonucu BosFisYazdir(bool onizleme);
 
+    // Lays one ticket out into a PDF in memory and throws it away: the first ticket of a fresh process
+    // would otherwise wait for the fonts and the PDF engine to load. Nothing is printed or shown.
+    void isit() const;
+
     // Reads the six templates from frxReport5.json ... frxReport10.json of klasor instead of the
     // built-in ones (an empty folder name: the built-in ones again).
     void sablonlariYukle(const QString& klasor = QString());
