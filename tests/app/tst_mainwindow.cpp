@@ -183,6 +183,40 @@ class TestMainWindow : public QObject {
         QVERIFY(w_->tarifeler().hat(slot).SeferSayisi > 0);
     }
 
+    // The group page: each button opens a group row of its type, both counters show it and the desk is
+    // back on line selection; until then the counters keep their form texts.
+    void groupButtons_data() {
+        QTest::addColumn<QString>("dugme");
+        QTest::addColumn<int>("tur");
+        QTest::newRow("TEK") << "sbTek" << 1;
+        QTest::newRow("İKİLİ") << "sbIkili" << 2;
+        QTest::newRow("ÜÇLÜ") << "sbUclu" << 3;
+    }
+    void groupButtons() {
+        QFETCH(QString, dugme);
+        QFETCH(int, tur);
+        auto* sayac1 = w_->findChild<QLabel*>(QStringLiteral("lblGrupNum1"));
+        auto* sayac2 = w_->findChild<QLabel*>(QStringLiteral("lblGrupNum2"));
+        QCOMPARE(sayac1->text(), QStringLiteral("---"));
+        QCOMPARE(sayac2->text(), QStringLiteral("----"));
+        QCOMPARE(pages_->tabText(4), QStringLiteral(" Grup Seç  "));
+        pages_->setCurrentIndex(4);
+        auto* b = w_->findChild<QPushButton*>(dugme);
+        QVERIFY(b && b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+        const QString beklenen = QStringLiteral("%1 / 1").arg(tur);
+        QCOMPARE(sayac1->text(), beklenen);
+        QCOMPARE(sayac2->text(), beklenen);
+        QCOMPARE(pages_->currentIndex(), 0);
+        QCOMPARE(w_->grup().GrupType, tur);
+        QVERIFY(w_->grup().GrupNo > 0);
+        Query q(w_->mySQLdb(), QStringLiteral("grup"),
+                {QStringLiteral("SELECT GrupType FROM krv_FisGrup WHERE GrupNo = :N")});
+        q.setParam(QStringLiteral("N"), w_->grup().GrupNo);
+        q.open();
+        QCOMPARE(q.value(QStringLiteral("GrupType")).toInt(), tur);
+    }
+
   private:
     VirtualReader reader_;
     std::unique_ptr<QTemporaryDir> dir_;
