@@ -53,8 +53,8 @@ class FisYazici {
     // HH:MM for a line planned in minutes, HH:MM:SS otherwise.
     // A stop row that cannot be filled shows "Hata:" + why and the next row is filled. When preparing
     // fails nothing is printed and nothing is said. Returns false only when a title, date, plate or
-    // foot box could not be set (the message is shown): the caller ends its flow as after an uncaught
-    // error.
+    // foot box could not be set (the message is shown): the blank-ticket run stops there, while an
+    // issued ticket goes on to its trips, its row being written already.
     bool FisYazdir(int n, const QString& tarih, const QString& plaka, bool onizleme);
 
     // The blank ticket for the selected line's current departure: the day type as date, eleven dots
