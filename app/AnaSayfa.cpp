@@ -164,6 +164,7 @@ bool TFrm_main::baslangiciCalistir() {
     EkraniDuzenle();
     setDtpT1Date(Clock::now().date());
     tmrSaat->start();
+    tmrSaatTimer();  // the clock shows the time at once, not after its first second
     ZilListesiniYenile();
     return true;
 }
