@@ -107,6 +107,8 @@ class TFrm_main : public QMainWindow {
     void Panel9Click();
     void cbxFisleriGosterClick();
     void Edit1Change(const QString& metin);
+    // The bell list double-clicked: the day's ticket window, then the bell list again.
+    void DBGrid5DblClick();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -2,13 +2,16 @@
 // line table of " Hatlar - Duraklar  ". They only read.
 #include "AnaSayfa.h"
 
+#include "FisKontrol.h"
 #include "Kontroller.h"
 #include "Listeler.h"
 #include "Messages.h"
 #include "QueryModel.h"
+#include "Tickets.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,6 +53,23 @@ QList<QueryModel::Column> hatTablosuSutunlari() {
     return c;
 }
 
+// A double click anywhere on a grid, also where it has no rows: the bell list is often empty.
+class CiftTiklama : public QObject {
+  public:
+    CiftTiklama(QObject* parent, std::function<void()> tiklandi)
+        : QObject(parent), tiklandi_(std::move(tiklandi)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonDblClick) return QObject::eventFilter(watched, event);
+        tiklandi_();
+        return true;
+    }
+
+  private:
+    std::function<void()> tiklandi_;
+};
+
 }  // namespace
 
 void TFrm_main::listeleriOlustur() {
@@ -64,6 +84,7 @@ void TFrm_main::listeleriOlustur() {
     DBGrid5->setModel(zilModel);
     zilModel->bind(DBGrid5->selectionModel());
     DBGrid5->horizontalHeader()->setStretchLastSection(true);
+    DBGrid5->viewport()->installEventFilter(new CiftTiklama(DBGrid5, [this] { DBGrid5DblClick(); }));
 
     // The queue list: closed until its box is ticked; the picker's day applies at the next opening.
     qryFisler_ = new Query(mySQLdb_, QStringLiteral("qryFisler"), qryFislerLines(), this);
@@ -122,4 +143,14 @@ void TFrm_main::cbxFisleriGosterClick() {
 
 void TFrm_main::Edit1Change(const QString& metin) {
     SiraListesindeAra(*qryFisler_, metin);
+}
+
+void TFrm_main::DBGrid5DblClick() {
+    // However the window ends, an error in its lists included, the bell list shows what it changed.
+    struct Yenile {
+        TFrm_main* w;
+        ~Yenile() { w->ZilListesiniYenile(); }
+    } yenile{this};
+    TfrmTickets frmTickets(mySQLdb_, settings_, *fisKontrol_, *fisYazici_, this);
+    frmTickets.exec();
 }

@@ -17,6 +17,7 @@ QList<CatalogEntry> deskCatalog() {
         {QStringLiteral("qryTicketLogNull"), qryTicketLogNullLines(), {}, {}},
         {QStringLiteral("qryTicketSil"), qryTicketSilLines(), {}, {}},
         {QStringLiteral("qryYakinKayit"), qryYakinKayitLines(), {}, {}},
+        {QStringLiteral("qryFisKayitNo"), qryFisKayitNoLines(), {}, {}},
         {QStringLiteral("qryFisKaydet"), qryFisKaydetLines(), {}, QStringLiteral("KayitNo")},
         {QStringLiteral("insGrup"), insGrupLines(), {}, QStringLiteral("GrupNo")},
         {QStringLiteral("qryMax"), qryMaxLines(), {}, {}},

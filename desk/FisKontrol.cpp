@@ -62,6 +62,12 @@ QStringList qryYakinKayitLines() {
     };
 }
 
+QStringList qryFisKayitNoLines() {
+    QStringList lines = qryEskiKayitLines().mid(0, 3);
+    lines << QStringLiteral("WHERE A.KayitNo = :KayitNo") << QStringLiteral("  AND A.FirmaNo = :FirmaNo");
+    return lines;
+}
+
 QString FisIptalMetni(qint64 kayitNo) {
     return QStringLiteral("UPDATE dbo.krv_tamsel_hareketfisi SET Durumu = 1 WHERE KayitNo = ") +
            QString::number(kayitNo);
@@ -104,7 +110,8 @@ FisKontrol::FisKontrol(Connection& db, Query& qryHatlar, Query& qryPlaka, const 
       qryEskiKayit_(db, QStringLiteral("qryEskiKayit"), qryEskiKayitLines()),
       qryTicketLogNull_(db, QStringLiteral("qryTicketLogNull"), qryTicketLogNullLines()),
       qryTicketSil_(db, QStringLiteral("qryTicketSil"), qryTicketSilLines()),
-      qryYakinKayit_(db, QStringLiteral("qryYakinKayit"), qryYakinKayitLines()) {
+      qryYakinKayit_(db, QStringLiteral("qryYakinKayit"), qryYakinKayitLines()),
+      qryFisKayitNo_(db, QStringLiteral("qryFisKayitNo"), qryFisKayitNoLines()) {
     ikazGoster = [this](const QString& labPlaka, const QString& label2, const QString& label3) {
         TdlgFisIkaz dlg(pencere_);
         dlg.metinleriAyarla(labPlaka, label2, label3);
@@ -128,11 +135,28 @@ bool FisKontrol::SorguCalistir(const QString& sql) {
     return calistir(sql, nullptr);
 }
 
+FisKontrol::IptalEdilecek FisKontrol::iptalEdilecek(const Query& q) {
+    IptalEdilecek fis;
+    fis.gidisZamani = TarihSaatBirlestir(q.value(QStringLiteral("FisGidisTS")).toDateTime(),
+                                         saatOlarak(q.value(QStringLiteral("Gidis")).toString()));
+    fis.donusZamani = TarihSaatBirlestir(q.value(QStringLiteral("FisDonusTS")).toDateTime(),
+                                         saatOlarak(q.value(QStringLiteral("Donus")).toString()));
+    fis.deviceId = q.value(QStringLiteral("DeviceID"));
+    fis.kayitNo = q.value(QStringLiteral("KayitNo")).toLongLong();
+    return fis;
+}
+
+// A ticket that could not be marked cancelled keeps its trip: removing the trip of a valid ticket
+// would leave the two out of step. No rows changed (another desk cancelled it meanwhile) is no failure.
+bool FisKontrol::iptalEt(qint64 kayitNo) {
+    QString hata;
+    if (calistir(FisIptalMetni(kayitNo), &hata)) return true;
+    hataGoster(DbError(hata));
+    return false;
+}
+
 bool FisKontrol::EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& tarih, bool sor) {
-    QVariant deviceId;
-    QDateTime gidisZamani;
-    QDateTime donusZamani;
-    qint64 kayitNo = 0;
+    IptalEdilecek fis;
     try {
         const QString k = KisaTarih(tarih.date());  // dd.MM.yyyy
         const QString tarihMetni =
@@ -156,35 +180,55 @@ bool FisKontrol::EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& 
                 gidis + QStringLiteral(" fişini vermek ister misiniz?");
             if (!Messages::question(soru)) return false;
         }
-        gidisZamani = TarihSaatBirlestir(qryEskiKayit_.value(QStringLiteral("FisGidisTS")).toDateTime(),
-                                         saatOlarak(qryEskiKayit_.value(QStringLiteral("Gidis")).toString()));
-        donusZamani = TarihSaatBirlestir(qryEskiKayit_.value(QStringLiteral("FisDonusTS")).toDateTime(),
-                                         saatOlarak(qryEskiKayit_.value(QStringLiteral("Donus")).toString()));
-        deviceId = qryEskiKayit_.value(QStringLiteral("DeviceID"));
-        kayitNo = qryEskiKayit_.value(QStringLiteral("KayitNo")).toLongLong();
+        fis = iptalEdilecek(qryEskiKayit_);
     } catch (const DbError& e) {
         hataGoster(e);
         return false;
     }
 
-    // A ticket that could not be marked cancelled keeps its trip: removing the trip of a valid ticket
-    // would leave the two out of step. No rows changed (another desk cancelled it meanwhile) is no failure.
-    QString hata;
-    if (!calistir(FisIptalMetni(kayitNo), &hata)) {
-        hataGoster(DbError(hata));
+    if (!iptalEt(fis.kayitNo)) return false;
+    seferiKaldir(fis);
+    return true;
+}
+
+bool FisKontrol::gecerliMi(qint64 kayitNo) {
+    qryFisKayitNo_.close();
+    qryFisKayitNo_.setParam(QStringLiteral("KayitNo"), kayitNo);
+    qryFisKayitNo_.setParam(QStringLiteral("FirmaNo"), settings_.FirmaNo);
+    qryFisKayitNo_.open();
+    return !qryFisKayitNo_.isEmpty() && qryFisKayitNo_.value(QStringLiteral("Durumu")).toInt() == 0;
+}
+
+// By its own number, so the row the dispatcher sees is the one cancelled: the duplicate search
+// above would find another valid ticket of the same departure first, or none at all once the plate
+// has left the firm's vehicles.
+bool FisKontrol::KayitNoIleFisSil(qint64 kayitNo) {
+    IptalEdilecek fis;
+    try {
+        if (!gecerliMi(kayitNo)) return true;  // cancelled elsewhere meanwhile: nothing left to do
+        fis = iptalEdilecek(qryFisKayitNo_);
+    } catch (const DbError& e) {
+        hataGoster(e);
         return false;
     }
-    seferiKaldir(deviceId, gidisZamani, donusZamani);
+    if (!iptalEt(kayitNo)) return false;
+    try {
+        if (gecerliMi(kayitNo)) return false;
+    } catch (const DbError& e) {
+        hataGoster(e);
+        return false;
+    }
+    // A plate that is no longer a vehicle of the firm has no vehicle id to find its trip by.
+    if (!fis.deviceId.isNull()) seferiKaldir(fis);
     return true;
 }
 
 // The four clean-ups of the tracking service, each on its own: one that fails does not stop the next.
-void FisKontrol::seferiKaldir(const QVariant& deviceId, const QDateTime& gidisZamani,
-                              const QDateTime& donusZamani) {
+void FisKontrol::seferiKaldir(const IptalEdilecek& fis) {
     for (Query* q : {&qryTicketLogNull_, &qryTicketSil_}) {
-        for (const QDateTime& zaman : {gidisZamani, donusZamani}) {
+        for (const QDateTime& zaman : {fis.gidisZamani, fis.donusZamani}) {
             try {
-                q->setParam(QStringLiteral("DeviceID"), deviceId);
+                q->setParam(QStringLiteral("DeviceID"), fis.deviceId);
                 q->setParam(QStringLiteral("RouteDate"), zaman);
                 q->exec();
             } catch (const DbError&) {

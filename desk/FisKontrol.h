@@ -20,6 +20,8 @@ QStringList qryEskiKayitLines();
 QStringList qryTicketLogNullLines();
 QStringList qryTicketSilLines();
 QStringList qryYakinKayitLines();
+// One ticket of the firm by its number, with its vehicle's id while its plate is a vehicle of the firm.
+QStringList qryFisKayitNoLines();
 // Marks one ticket cancelled; the row itself is never deleted.
 QString FisIptalMetni(qint64 kayitNo);
 
@@ -35,6 +37,13 @@ class FisKontrol {
     // dispatcher said no, or something failed ("Hata:" shown); a failed cancellation leaves the trip.
     bool EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& tarih, bool sor);
 
+    // Cancels the ticket kayitNo itself (the history window), without a question: whatever other
+    // tickets its departure has and whether or not its plate is still a vehicle of the firm. Its trip
+    // is removed when its vehicle is known. True when that row is not valid afterwards, also when it
+    // was cancelled elsewhere first or does not exist; false when it could not be cancelled ("Hata:"
+    // shown when the database said why).
+    bool KayitNoIleFisSil(qint64 kayitNo);
+
     // Near-ticket check for the vehicle at qryPlaka's current row and the line at qryHatlar's current
     // row: false when that vehicle holds a valid ticket within the line's travel time of gidis today
     // (the warning window has been shown), or when the check failed ("Hata:" shown).
@@ -47,9 +56,23 @@ class FisKontrol {
     std::function<void(const QString& labPlaka, const QString& label2, const QString& label3)> ikazGoster;
 
   private:
+    // What a cancellation needs of a ticket row.
+    struct IptalEdilecek {
+        qint64 kayitNo = 0;
+        QVariant deviceId;
+        QDateTime gidisZamani;
+        QDateTime donusZamani;
+    };
+    // The current row of q; throws DbError when its departure or return time cannot be read.
+    static IptalEdilecek iptalEdilecek(const Query& q);
+    // Marks the ticket cancelled; false with "Hata:" shown when the database refused.
+    bool iptalEt(qint64 kayitNo);
+    // Opens qryFisKayitNo on the ticket; true when it exists and is still valid.
+    bool gecerliMi(qint64 kayitNo);
+
     // Runs sql through qry; on failure *hata holds the database's text.
     bool calistir(const QString& sql, QString* hata);
-    void seferiKaldir(const QVariant& deviceId, const QDateTime& gidisZamani, const QDateTime& donusZamani);
+    void seferiKaldir(const IptalEdilecek& fis);
 
     Query& qryHatlar_;
     Query& qryPlaka_;
@@ -61,6 +84,7 @@ class FisKontrol {
     Query qryTicketLogNull_;
     Query qryTicketSil_;
     Query qryYakinKayit_;
+    Query qryFisKayitNo_;
 };
 
 // The calendar date of tarih with the time of day (to the millisecond) of saat.

@@ -69,17 +69,35 @@ void FisYazici::sablonlariYukle(const QString& klasor) {
 
 bool FisYazici::FisYazdir(int n, const QString& tarih, const QString& plaka, bool onizleme) {
     n = FisSablonu(n);
-    Report& rapor = raporlar_[std::size_t(n - 5)];
     const HatTarifesi& hat = tarifeler_.hat(tarifeler_.SeciliHat);
-    const QDateTime simdi = Clock::now();
+    FisMetinleri fis{hat.HatAdi.toString() + QString::asprintf(" (%d/%d)", grup_.GrupType, grup_.GrupSiraNo),
+                     tarih,
+                     plaka,
+                     Clock::now(),
+                     {},
+                     {}};
+    // A stop counts when its name has more than blanks; the name itself prints as it is stored.
+    for (int i = 1; i <= n; ++i) {
+        const bool dolu = i <= hat.DurakSayisi && !hat.durakAdi(i).trimmed().isEmpty();
+        fis.durakAdlari.append(dolu ? hat.durakAdi(i) : QString());
+        fis.durakSaatleri.append(dolu ? hat.DurakSaati(hat.AktifSefer, i) : QString());
+    }
+    return bas(n, fis, onizleme, parent_);
+}
 
+bool FisYazici::KopyaGoster(int durakSayisi, const FisMetinleri& fis, QWidget* pencere) {
+    return bas(FisSablonu(durakSayisi), fis, true, pencere);
+}
+
+bool FisYazici::bas(int n, const FisMetinleri& fis, bool onizleme, QWidget* pencere) {
+    Report& rapor = raporlar_[std::size_t(n - 5)];
     const std::pair<QString, QString> ustVeAlt[] = {
-        {QStringLiteral("qrlBaslik"),
-         hat.HatAdi.toString() + QString::asprintf(" (%d/%d)", grup_.GrupType, grup_.GrupSiraNo)},
-        {QStringLiteral("qrlTarih"), tarih},
-        {QStringLiteral("qrlPlaka"), plaka},
-        {QStringLiteral("qrlIslemSaati"),
-         QStringLiteral("İşlem Saati : ") + KisaTarih(simdi.date()) + QLatin1Char(' ') + UzunSaat(simdi)},
+        {QStringLiteral("qrlBaslik"), fis.baslik},
+        {QStringLiteral("qrlTarih"), fis.tarih},
+        {QStringLiteral("qrlPlaka"), fis.plaka},
+        {QStringLiteral("qrlIslemSaati"), QStringLiteral("İşlem Saati : ") +
+                                              KisaTarih(fis.islemSaati.date()) + QLatin1Char(' ') +
+                                              UzunSaat(fis.islemSaati)},
         {QStringLiteral("qrlVersiyon"), QStringLiteral("ver ") + programVersiyonu_},
     };
     for (const auto& [kutu, metin] : ustVeAlt) {
@@ -90,13 +108,13 @@ bool FisYazici::FisYazdir(int n, const QString& tarih, const QString& plaka, boo
     }
 
     for (int i = 1; i <= n; ++i) {
-        // A stop counts when its name has more than blanks; the name itself prints as it is stored.
-        const bool dolu = i <= hat.DurakSayisi && !hat.durakAdi(i).trimmed().isEmpty();
+        const QString ad = fis.durakAdlari.value(i - 1);
+        const bool dolu = !ad.trimmed().isEmpty();
         const QString no = QString::number(i);
         const std::pair<QString, QString> satir[] = {
-            {QStringLiteral("qrlDL") + no, dolu ? hat.durakAdi(i) : QString()},
+            {QStringLiteral("qrlDL") + no, dolu ? ad : QString()},
             {QStringLiteral("qrlDN") + no, dolu ? QStringLiteral(":") : QString()},
-            {QStringLiteral("qrlDA") + no, dolu ? hat.DurakSaati(hat.AktifSefer, i) : QString()},
+            {QStringLiteral("qrlDA") + no, dolu ? fis.durakSaatleri.value(i - 1) : QString()},
         };
         for (const auto& [kutu, metin] : satir) {
             if (!rapor.setText(kutu, metin)) {
@@ -107,21 +125,21 @@ bool FisYazici::FisYazdir(int n, const QString& tarih, const QString& plaka, boo
     }
 
     if (!rapor.prepare()) return true;
-    yazdir(rapor, onizleme);
+    yazdir(rapor, onizleme, pencere);
     return true;
 }
 
-void FisYazici::yazdir(const Report& rapor, bool onizleme) {
+void FisYazici::yazdir(const Report& rapor, bool onizleme, QWidget* pencere) {
     if (cikis_) {
         cikis_(rapor);
         return;
     }
     if (onizleme) {
-        previewReport(rapor, pdfKlasoru_, parent_);
+        previewReport(rapor, pdfKlasoru_, pencere);
         return;
     }
     // The issuing goes on whatever happens here; the message line says where a ticket went instead.
-    const QString nereye = printReport(rapor, false, pdfKlasoru_, parent_).message();
+    const QString nereye = printReport(rapor, false, pdfKlasoru_, pencere).message();
     if (!nereye.isEmpty() && bildir_) bildir_(nereye);
 }
 

@@ -3,7 +3,9 @@
 #include "Report.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -29,6 +31,17 @@ QString BosFisGunAdi(const QDate& gun);
 
 // The plate text of a blank ticket.
 inline constexpr char kBosFisPlakasi[] = "...........";
+
+// What one ticket prints besides its version line. Stop row i takes durakAdlari[i - 1] and
+// durakSaatleri[i - 1]; a row whose name is blank (or missing) prints nothing, not even ":".
+struct FisMetinleri {
+    QString baslik;
+    QString tarih;
+    QString plaka;
+    QDateTime islemSaati;  // "İşlem Saati : " + short date + long time
+    QStringList durakAdlari;
+    QStringList durakSaatleri;
+};
 
 enum class BosFisSonucu {
     Ilerledi,  // printed, and the line moved on to its next departure
@@ -63,6 +76,10 @@ class FisYazici {
     // labels after.
     BosFisSonucu BosFisYazdir(bool onizleme);
 
+    // A copy of a stored ticket on the template for its stop count, always in the modal preview over
+    // pencere; printing from the preview goes where every ticket goes. False as for FisYazdir.
+    bool KopyaGoster(int durakSayisi, const FisMetinleri& fis, QWidget* pencere);
+
     // Lays one ticket out into a PDF in memory and throws it away: the first ticket of a fresh process
     // would otherwise wait for the fonts and the PDF engine to load. Nothing is printed or shown.
     void isit() const;
@@ -77,7 +94,9 @@ class FisYazici {
     const Report& rapor(int n) const { return raporlar_[std::size_t(FisSablonu(n) - 5)]; }
 
   private:
-    void yazdir(const Report& rapor, bool onizleme);
+    // Fills template n (5..10) with fis and the version, then prints or previews it.
+    bool bas(int n, const FisMetinleri& fis, bool onizleme, QWidget* pencere);
+    void yazdir(const Report& rapor, bool onizleme, QWidget* pencere);
 
     HatTarifeleri& tarifeler_;
     const GrupDurumu& grup_;

@@ -50,17 +50,26 @@ bool hasIndex(QSqlQuery& q, const QString& name) {
     return found;
 }
 
+// The one row of krv_tamsel_DUAL; files written before the schema seeded it lack it.
+bool hasDualRow(QSqlQuery& q) {
+    if (!q.exec(QStringLiteral("SELECT 1 FROM krv_tamsel_DUAL LIMIT 1")))
+        throw DbError(errorText(q.lastError()));
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
 // Runs the embedded schema on a new file and again on a file of an older schema: every statement
 // creates only what is missing, so an older file gains the newer indexes and keeps its rows. A file
 // that already holds two valid tickets of one departure cannot take the double-booking guard; it
 // opens without it, as before, and the guard is tried again at every open until those tickets are
 // cancelled (shutting the desk out would also shut out the history window that cancels them). A file
-// of a newer program is left alone.
+// of a newer program is left alone. A file without the row of krv_tamsel_DUAL gets it.
 void applySchema(Connection& db) {
     QSqlQuery q(db.database());
     const int version = userVersion(q);
     if (version > kSchemaVersion) return;
-    if (version == kSchemaVersion && hasIndex(q, QLatin1String(kGuardIndex))) return;
+    if (version == kSchemaVersion && hasIndex(q, QLatin1String(kGuardIndex)) && hasDualRow(q)) return;
     initSchemaResource();
     QFile f(QStringLiteral(":/db/sqlite/schema.sql"));
     if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Gömülü veritabanı şeması bulunamadı."));

@@ -17,8 +17,9 @@ void QueryModel::reset() {
     endResetModel();
 }
 
-void QueryModel::bind(QItemSelectionModel* selection) {
+void QueryModel::bind(QItemSelectionModel* selection, QItemSelectionModel::SelectionFlags follow) {
     selection_ = selection;
+    follow_ = follow;
     connect(selection, &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 if (syncing_ || !current.isValid()) return;
@@ -34,8 +35,7 @@ void QueryModel::followQuery(int row) {
     syncing_ = true;
     // A model reset (the query reopened) may still be pending in the view; the index is valid here.
     if (row >= 0 && row < rowCount())
-        selection_->setCurrentIndex(index(row, 0),
-                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection_->setCurrentIndex(index(row, 0), follow_);
     else
         selection_->clearCurrentIndex();
     syncing_ = false;

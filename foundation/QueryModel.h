@@ -3,9 +3,8 @@
 #include "Query.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QPointer>
-
-class QItemSelectionModel;
 
 namespace dolvera {
 
@@ -23,7 +22,11 @@ class QueryModel : public QAbstractTableModel {
     explicit QueryModel(Query& query, QList<Column> columns = {}, QObject* parent = nullptr);
 
     // Follows the selection model's current row into the query, and the query's current row back.
-    void bind(QItemSelectionModel* selection);
+    // follow says what the query's moves do to the selection: by default the current row becomes the
+    // one selected row; NoUpdate leaves a multi-selection as the user made it.
+    void bind(QItemSelectionModel* selection,
+              QItemSelectionModel::SelectionFlags follow = QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,6 +44,7 @@ class QueryModel : public QAbstractTableModel {
     Query& query_;
     QList<Column> columns_;  // empty: every column of the query
     QPointer<QItemSelectionModel> selection_;
+    QItemSelectionModel::SelectionFlags follow_;
     bool syncing_ = false;
 };
 

@@ -1,16 +1,15 @@
 #include "PlakaSec.h"
 
 #include "DeskStatements.h"
+#include "EkranBoyu.h"
 #include "QueryModel.h"
 #include "SeferGezinme.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -146,20 +145,13 @@ void TfrmPlakaSec::FormShow() {
     qryPlaka_.open();
     setWindowTitle(QStringLiteral("Plaka Seç [ ") + QString::number(qryPlaka_.recordCount()) +
                    QStringLiteral(" ]"));
-    // The window, frame included, 100 pixels shorter than the screen and 50 from its top: centred.
-    const QScreen* ekran = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    const QRect alan = ekran->geometry();
-    yukseklik_ = alan.height() - 100;
-    resize(kGenislik, yukseklik_);
-    move(alan.x() + (alan.width() - kGenislik) / 2, alan.y() + 50);
+    yukseklik_ = EkranBoyuYerlestir(this, kGenislik);
     DBGrid1->setFocus();
 }
 
 void TfrmPlakaSec::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The frame is known once the window exists; the list gives up its height.
-    const int cerceve = frameGeometry().height() - height();
-    if (yukseklik_ > 0 && cerceve > 0) resize(width(), yukseklik_ - cerceve);
+    EkranBoyuCerceve(this, yukseklik_);  // the list gives up the frame's height
 }
 
 void TfrmPlakaSec::btnNextClick() {

@@ -125,6 +125,9 @@ CREATE TABLE IF NOT EXISTS krv_tamsel_DUAL (
     DummyData TEXT COLLATE NOCASE,
     TamselVersiyon TEXT COLLATE NOCASE
 );
+-- The lists' "< Hepsi >" rows come from this row, so every file has it (as the server script seeds it).
+INSERT INTO krv_tamsel_DUAL (Id, DummyData, TamselVersiyon)
+SELECT 1, '', '' WHERE NOT EXISTS (SELECT 1 FROM krv_tamsel_DUAL);
 
 -- Ticket group counter.
 CREATE TABLE IF NOT EXISTS krv_FisGrup (

@@ -104,9 +104,7 @@ class TestQuery : public QObject {
     void turkishTextRoundTrips() {
         TestDb t;
         const QString name = QStringLiteral("Şehitlik - Çarşı - Üniversite İğdır");
-        t.exec(QStringLiteral(
-                   "INSERT INTO dbo.krv_tamsel_DUAL (Id, DummyData, TamselVersiyon) VALUES (1, :D, '')"),
-               {{"D", name}});
+        t.exec(QStringLiteral("UPDATE dbo.krv_tamsel_DUAL SET DummyData = :D WHERE Id = 1"), {{"D", name}});
         QCOMPARE(t.scalar(QStringLiteral("SELECT DummyData FROM dbo.krv_tamsel_DUAL")).toString(), name);
     }
 
@@ -209,7 +207,7 @@ class TestQuery : public QObject {
         t.db->open();
         QVERIFY(t.db->isSqlite());
         QCOMPARE(t.scalar(QStringLiteral("SELECT COUNT(*) FROM dbo.krv_tamsel_DUAL WITH (NOLOCK)")).toInt(),
-                 0);
+                 1);
     }
 
     // A ticket insert that does not name Durumu is valid; the insert reads back its own number.

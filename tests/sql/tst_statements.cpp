@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DeskCatalog.h"
 #include "DeskStatements.h"
+#include "HistoryCatalog.h"
 #include "SqlDialect.h"
 #include "TestDb.h"
 #include "VehiclesCatalog.h"
@@ -20,7 +21,8 @@ namespace {
 
 QList<CatalogEntry> everyStatement() {
     QList<CatalogEntry> all;
-    all << foundationCatalog() << connectionCatalog() << deskCatalog() << vehiclesCatalog();
+    all << foundationCatalog() << connectionCatalog() << deskCatalog() << vehiclesCatalog()
+        << historyCatalog();
     return all;
 }
 

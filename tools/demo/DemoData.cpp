@@ -224,9 +224,7 @@ void fillDemoDatabase(Connection& db) {
     // User 7 sees two vehicles; the demo desk (KullaniciNo 0) sees all.
     for (int i = 0; i < 2; ++i)
         insert(db, QStringLiteral("Tracking.UserDevice"), {{"UserId", 7}, {"DeviceId", deviceIds[i]}});
-
-    insert(db, QStringLiteral("dbo.krv_tamsel_DUAL"),
-           {{"Id", 1}, {"DummyData", QStringLiteral("")}, {"TamselVersiyon", QStringLiteral("")}});
+    // krv_tamsel_DUAL holds its one row from the schema.
 }
 
 QVector<DemoCard> cardsToTap() {
