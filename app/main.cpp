@@ -12,7 +12,8 @@
 //                                   or a label of the card page changes; whole-program tests read
 //                                   the desk this way. A modal window that opens prints
 //                                   "modal <name> <caption>" (a message box "message <text>"),
-//                                   with "widget ..." lines of its named buttons.
+//                                   with "widget ..." lines of its named buttons. The bell list's
+//                                   row count prints as "rows DBGrid5 <n>" whenever it changes.
 //   DOLVERA_NOW=<yyyy-MM-ddTHH:mm:ss>  the desk's clock, and the embedded database's GETDATE(), stand
 //                                   at that local time (whole-program tests that must not depend
 //                                   on the hour they run at).
@@ -31,6 +32,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -47,7 +49,7 @@ void trace(const QString& line) {
 // Where the visible controls a test clicks are, in screen coordinates.
 void traceWidgets(const TFrm_main& w) {
     for (const char* name : {"grdHatlar", "btnGeriA", "btnIleriA", "pnlHSD", "BitBtn2", "cbxPreview",
-                             "Panel9", "cbxHatSecimineDon", "qryFisYazdirma"}) {
+                             "Panel9", "cbxHatSecimineDon", "qryFisYazdirma", "DBGrid5"}) {
         auto* c = w.findChild<QWidget*>(QString::fromLatin1(name));
         if (!c || !c->isVisible()) continue;
         const QPoint p = c->mapToGlobal(QPoint(0, 0));
@@ -116,9 +118,12 @@ void startTrace(TFrm_main& w) {
             }
         }
         QWidget* modal = QApplication::activeModalWidget();
-        // One window can follow another at the same address: the name and caption tell them apart.
-        const QString modalKey =
-            modal ? QString::number(quintptr(modal)) + modal->objectName() + modal->windowTitle() : QString();
+        // One window can follow another at the same address, between two polls: the name and caption
+        // tell them apart, and for message boxes (all of one caption) their text.
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        const QString modalKey = modal ? QString::number(quintptr(modal)) + modal->objectName() +
+                                             modal->windowTitle() + (box ? box->text() : QString())
+                                       : QString();
         if (changed(QStringLiteral("#modal"), modalKey) && modal) traceModal(modal);
         for (const char* name :
              {"DBText2", "lblOncekiA", "lblSimdikiA", "lblSonrakiA", "lbl_cartokut", "lblGrupNum2"}) {
@@ -128,6 +133,10 @@ void startTrace(TFrm_main& w) {
                     QStringLiteral("label %1 %2")
                         .arg(QString::fromLatin1(name),
                              QString(label->text()).replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))));
+        }
+        if (auto* zil = w.findChild<QTableView*>(QStringLiteral("DBGrid5")); zil && zil->model()) {
+            const QString satir = QString::number(zil->model()->rowCount());
+            if (changed(QStringLiteral("#zil"), satir)) trace(QStringLiteral("rows DBGrid5 ") + satir);
         }
     });
     timer->start(50);

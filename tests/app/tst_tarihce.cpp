@@ -1,8 +1,10 @@
 // The ticket history from the main window after a real start-up: a double click on the bell list
-// opens it modally on the desk's own database and firm, and closing it refreshes the bell list.
+// opens it modally on the desk's own database and firm, and closing it refreshes the bell list. Once
+// in this process, once as a person meets it: the program under Xvfb on the demo database.
 #include "AnaSayfa.h"
 #include "Clock.h"
 #include "Connection.h"
+#include "DeskProcess.h"
 #include "Messages.h"
 #include "Query.h"
 #include "support/DeskFixture.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -23,6 +26,7 @@ namespace {
 
 const QDate kGun(2021, 3, 24);
 const QDateTime kSimdi(kGun, QTime(10, 15, 20));
+const QString kPazartesi = QStringLiteral("2026-12-14T08:03:00");
 
 }  // namespace
 
@@ -100,6 +104,55 @@ class TestTarihce : public QObject {
         QCOMPARE(pencereler.size(), 2);
         QCOMPARE(listeler.last(), QStringLiteral("06:30"));
         w.close();
+    }
+
+    // A card issues a ticket; the bell list's double click opens the window, "Fiş Sil" cancels the
+    // ticket with its trip, and "Kapat" leaves an empty bell list.
+    void programda() {
+        program::Desk desk;
+        const QString hazir = desk.prepare();
+        QVERIFY2(hazir.isEmpty(), qPrintable(hazir));
+        QVERIFY2(desk.start(kPazartesi).isEmpty(), qPrintable(desk.trace().all()));
+        auto& trace = desk.trace();
+        const auto bekle = [&trace](const QString& satir) {
+            return trace.waitFor(QStringLiteral("^") + satir).hasMatch();
+        };
+        QVERIFY2(desk.pickFirstLine(), qPrintable(trace.all()));
+        const program::Card kart = desk.cards().at(0);
+        QVERIFY(desk.tap(kart.id));
+        QVERIFY2(bekle(QStringLiteral("rows DBGrid5 1$")), qPrintable(trace.all()));
+
+        QVERIFY(desk.click(QStringLiteral("DBGrid5"), 0.5, 0.5, 2));
+        // A window's or a box's buttons follow its line; the last one named says they are all there.
+        QVERIFY2(bekle(QStringLiteral("modal frmTickets Günlük Fiş Listesi$")), qPrintable(trace.all()));
+        QVERIFY2(bekle(QStringLiteral("widget btnFisGoster ")), qPrintable(trace.all()));
+        QVERIFY(desk.click(QStringLiteral("btnFisSil")));
+        QVERIFY2(
+            bekle(QStringLiteral("message ") + QRegularExpression::escape(kart.plate) +
+                  QStringLiteral(" plakalı minibüsün 14\\.12\\.2026 08:00 fişini silmek isterdiğinize emin "
+                                 "misiniz\\?$")),
+            qPrintable(trace.all()));
+        QVERIFY2(bekle(QStringLiteral("widget msgNo ")), qPrintable(trace.all()));
+        QVERIFY(desk.click(QStringLiteral("msgYes")));
+        QVERIFY2(bekle(QStringLiteral("message Fiş Silindi\\.$")), qPrintable(trace.all()));
+        QVERIFY2(bekle(QStringLiteral("widget msgOk ")), qPrintable(trace.all()));
+        QVERIFY(desk.click(QStringLiteral("msgOk")));
+        QVERIFY2(bekle(QStringLiteral("modal frmTickets Günlük Fiş Listesi$")), qPrintable(trace.all()));
+        QVERIFY2(bekle(QStringLiteral("widget btnFisGoster ")), qPrintable(trace.all()));
+        QVERIFY(desk.click(QStringLiteral("BitBtn1")));
+        QVERIFY2(bekle(QStringLiteral("rows DBGrid5 0$")), qPrintable(trace.all()));
+
+        Connection db(desk.dir());
+        db.settings().database = QStringLiteral("Provider=SQLite;Data Source=demo.sqlite");
+        db.open();
+        Query q(db, QStringLiteral("kontrol"),
+                {QStringLiteral("SELECT (SELECT COUNT(*) FROM dbo.krv_tamsel_hareketfisi WHERE Durumu = 1),"),
+                 QStringLiteral(" (SELECT COUNT(*) FROM dbo.krv_tamsel_hareketfisi WHERE Durumu = 0),"),
+                 QStringLiteral(" (SELECT COUNT(*) FROM Tracking.RouteTicket)")});
+        q.open();
+        QCOMPARE(q.value(0, 0).toInt(), 1);
+        QCOMPARE(q.value(0, 1).toInt(), 0);
+        QCOMPARE(q.value(0, 2).toInt(), 0);
     }
 
   private:

@@ -167,7 +167,7 @@ bool Desk::pickFirstLine() {
     return true;
 }
 
-bool Desk::click(const QString& name, double fx, double fy) {
+bool Desk::click(const QString& name, double fx, double fy, int times) {
     const QRegularExpressionMatch w = trace_->lastWidget(name);
     if (!w.hasMatch()) return false;
     const int x = w.captured(1).toInt() + int(w.captured(3).toInt() * fx);
@@ -176,8 +176,9 @@ bool Desk::click(const QString& name, double fx, double fy) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_);
     xdo.setProcessEnvironment(env);
-    xdo.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                          QStringLiteral("click"), QStringLiteral("1")});
+    xdo.start(QStringLiteral("xdotool"),
+              {QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+               QStringLiteral("--repeat"), QString::number(times), QStringLiteral("1")});
     return xdo.waitForFinished(10000) && xdo.exitCode() == 0;
 }
 

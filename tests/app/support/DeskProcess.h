@@ -63,8 +63,8 @@ class Desk {
     // Clicks the first line of the line selection (the demo's "Merkez - Üniversite") and waits for
     // the card page to show it.
     bool pickFirstLine();
-    // Clicks the newest position of a control at a fraction of its size.
-    bool click(const QString& name, double fx = 0.5, double fy = 0.5);
+    // Clicks the newest position of a control at a fraction of its size; times 2 double-clicks.
+    bool click(const QString& name, double fx = 0.5, double fy = 0.5, int times = 1);
 
   private:
     QString startReader();
