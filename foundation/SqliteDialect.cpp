@@ -6,6 +6,7 @@
 #include "SqlCatalog.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 
 namespace dolvera {
 namespace {
@@ -204,13 +205,31 @@ QVariant SqliteDialect::bindValue(const QVariant& value) const {
 QVariant SqliteDialect::readValue(const QVariant& value) const {
     if (value.typeId() != QMetaType::QString) return value;
     const QString s = value.toString();
-    // Only the stored date-time form becomes a date-time; other texts stay texts.
-    if (s.size() == 23 && s[4] == QLatin1Char('-') && s[10] == QLatin1Char(' ') &&
-        s[19] == QLatin1Char('.')) {
-        const QDateTime dt = QDateTime::fromString(s, QLatin1String(kDateTimeFormat));
-        if (dt.isValid()) return dt;
-    }
-    return value;
+    // Only the stored date-time form "yyyy-MM-dd HH:mm:ss.zzz" becomes a date-time; other texts stay
+    // texts. Read by hand: Qt's format parser costs several microseconds a value, which a list of a
+    // few thousand tickets with three date-times each turns into a visible wait.
+    if (s.size() != 23) return value;
+    const auto number = [&s](int from, int digits, int* out) {
+        int n = 0;
+        for (int i = from; i < from + digits; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9') return false;
+            n = n * 10 + (c - u'0');
+        }
+        *out = n;
+        return true;
+    };
+    int y, mo, d, h, mi, sec, ms;
+    if (s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':' || s[19] != u'.' ||
+        !number(0, 4, &y) || !number(5, 2, &mo) || !number(8, 2, &d) || !number(11, 2, &h) ||
+        !number(14, 2, &mi) || !number(17, 2, &sec) || !number(20, 3, &ms))
+        return value;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid()) return value;
+    // A local time that does not exist (skipped by a clock change) stays text, as before.
+    const QDateTime dt(date, time);
+    return dt.isValid() ? QVariant(dt) : value;
 }
 
 QString SqliteDialect::insertReturning(const QString& insert, const QString& identityColumn,
@@ -251,8 +270,23 @@ void SqliteDialect::callProcedure(Connection& db, const QString& name, const QSt
         ticket.setParam(names[i], values.value(i));
         log.setParam(names[i], values.value(i));
     }
-    ticket.exec();
-    log.exec();
+    // One call is one unit, as a procedure is on the server: both rows or neither, and one write to
+    // the disk instead of two (each costs a sync, a good part of issuing a ticket). Inside a
+    // transaction of the caller BEGIN fails and the rows simply join that one.
+    QSqlDatabase handle = db.database();
+    const bool own = handle.transaction();
+    try {
+        ticket.exec();
+        log.exec();
+    } catch (...) {
+        if (own) handle.rollback();
+        throw;
+    }
+    if (own && !handle.commit()) {
+        const QSqlError e = handle.lastError();
+        handle.rollback();
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
 }
 
 QList<CatalogEntry> connectionCatalog() {

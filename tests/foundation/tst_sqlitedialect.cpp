@@ -149,6 +149,58 @@ class TestSqliteDialect : public QObject {
         QVERIFY(t.scalar(QStringLiteral("SELECT RouteDate FROM Tracking.RouteLog")).isNull());
     }
 
+    // Only the stored date-time form is read back as a date-time; anything else stays the text it is.
+    void readValue_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("read");
+        QTest::newRow("stored form") << "2021-03-25 07:30:05.250"
+                                     << QVariant(QDateTime(QDate(2021, 3, 25), QTime(7, 30, 5, 250)));
+        QTest::newRow("leap day") << "2024-02-29 23:59:59.999"
+                                  << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)));
+        for (const char* text :
+             {"2021-02-29 10:00:00.000", "2021-13-01 10:00:00.000", "2021-03-25 24:00:00.000",
+              "2021-03-25 07:60:00.000", "2021-03-25T07:30:00.000", "2021-03-25 07:30:00,000",
+              "2021-03-25 07:3a:00.000", "2021-03-25 07:30:00.0000", "2021-03-25 07:30:00", "2021-03-25",
+              "07:30", "+021-03-25 07:30:00.000"})
+            QTest::newRow(text) << QString::fromLatin1(text) << QVariant(QString::fromLatin1(text));
+    }
+    void readValue() {
+        QFETCH(QString, stored);
+        QFETCH(QVariant, read);
+        const QVariant got = SqliteDialect().readValue(stored);
+        QCOMPARE(got.typeId(), read.typeId());
+        QCOMPARE(got, read);
+    }
+
+    // One call is one unit: a log row the database refuses takes the trip row with it; inside a
+    // transaction of the caller the rows belong to that one.
+    void procedureWritesBothRowsOrNeither() {
+        TestDb t;
+        StoredProc sp(*t.db, QStringLiteral("dbo.SPInsertRouteTicketWithFisNoByKIOSK"));
+        for (const char* p : {"DeviceId", "RouteId", "GroupNo", "GroupOrderNumber", "RefFisKayitNo"})
+            sp.setParam(QString::fromLatin1(p), 1);
+        sp.setParam(QStringLiteral("RouteDate"), QStringLiteral("2021-03-25 07:30"));
+        const auto trips = [&t] {
+            return t.scalar(QStringLiteral("SELECT COUNT(*) FROM Tracking.RouteTicket")).toInt() +
+                   t.scalar(QStringLiteral("SELECT COUNT(*) FROM Tracking.RouteLog")).toInt();
+        };
+        t.exec(
+            QStringLiteral("CREATE TRIGGER log_kapali BEFORE INSERT ON Tracking_RouteLog\n"
+                           "BEGIN SELECT RAISE(ABORT, 'log kapalı'); END"));
+        QVERIFY_THROWS_EXCEPTION(DbError, sp.exec());
+        QCOMPARE(trips(), 0);
+        t.exec(QStringLiteral("DROP TRIGGER log_kapali"));
+
+        QSqlDatabase handle = t.db->database();
+        QVERIFY(handle.transaction());
+        sp.exec();
+        QCOMPARE(trips(), 2);
+        QVERIFY(handle.rollback());
+        QCOMPARE(trips(), 0);
+        sp.exec();
+        QCOMPARE(trips(), 2);
+    }
+
     void unknownProcedureIsAnError() {
         TestDb t;
         StoredProc sp(*t.db, QStringLiteral("dbo.NoSuchProc"));
