@@ -1,14 +1,16 @@
 // bench_ticketchecks [RUNS]: the statements that read the ticket table while a ticket is issued, on an
-// embedded database of a million tickets (ten lines of one firm, 365 departures a day each, 274 days,
-// 200 vehicles, every 50th ticket cancelled), written as a file of the older schema and upgraded at
-// its next open. Each statement runs RUNS times (default 51, after one untimed warm-up); prints one
-// line per figure: the median time and how SQLite reads the ticket table.
+// embedded database of a million tickets of several firms over about a year (bench/support), written
+// as a file of the older schema and upgraded at its next open. Each statement runs RUNS times
+// (default 51, after one untimed warm-up); prints one line per figure: the median time and how
+// SQLite reads the ticket table.
 #include "Clock.h"
 #include "Connection.h"
 #include "FisKayit.h"
 #include "FisKontrol.h"
 #include "Listeler.h"
+#include "Median.h"
 #include "Query.h"
+#include "TicketHistory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,58 +19,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <vector>
+#include <ctime>
 
 using namespace dolvera;
 
 namespace {
 
-constexpr int kTickets = 1000000;
-const QDate kLastDay(2021, 3, 25);
+const QDateTime kNow(QDate(2021, 3, 25), QTime(12, 0));
+constexpr int kFirma = 1;
+const int kHat = bench::hatNo(kFirma, 7);
 
 [[noreturn]] void fail(const QString& why) {
     std::fprintf(stderr, "ticketchecks: failed: %s\n", qPrintable(why));
     std::exit(1);
 }
 
-// Ticket i: day i / 3650 counted back from kLastDay, line i % 10 + 1, departure (i % 3650) / 10 of the
-// day, every 3 minutes from 05:00; issued 5 minutes before its departure.
 void exec(Connection& db, const QString& sql) {
     Query q(db, QStringLiteral("bench"), {sql});
     q.exec();
-}
-
-// Written without the ticket table's indexes, which an upgrade of an older file then builds.
-void fill(Connection& db) {
-    for (const char* index :
-         {"IX_krv_tamsel_hareketfisi_FirmaNo_TarihSaat", "IX_krv_tamsel_hareketfisi_HatNo_FisGidisTS",
-          "IX_krv_tamsel_hareketfisi_Plaka_FisGidisTS", kCiftFisIndeksi})
-        exec(db, QStringLiteral("DROP INDEX ") + QLatin1String(index));
-    Query q(
-        db, QStringLiteral("fill"),
-        {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1),"),
-         QStringLiteral("t AS (SELECT i, date('%2', '-' || (i / 3650) || ' days') AS gun, "
-                        "300 + (i % 3650) / 10 * 3 AS dk FROM n)"),
-         QStringLiteral("INSERT INTO krv_tamsel_hareketfisi (TarihSaat, Plaka, HatNo, Gidis, Donus, Durumu, "
-                        "FirmaNo, FisGidisRouteID, FisGidisTS, FisDonusRouteID, FisDonusTS, drkSayisi, "
-                        "progVersiyonu)"),
-         QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:00.000', gun, '+' || (dk - 5) || ' minutes'), "
-                        "'17 TK ' || (1000 + i % 200), i % 10 + 1, printf('%02d:%02d', dk / 60, dk % 60), "
-                        "printf('%02d:%02d', (dk + 40) / 60 % 24, (dk + 40) % 60), i % 50 = 49, 1, 501, "
-                        "strftime('%Y-%m-%d %H:%M:00.000', gun, '+' || dk || ' minutes'), 502, "
-                        "strftime('%Y-%m-%d %H:%M:00.000', gun, '+' || (dk + 40) || ' minutes'), 3, "
-                        "'2.1.4.0' FROM t")});
-    q.setLine(1, q.lines()[0].arg(kTickets - 1));
-    q.setLine(2, q.lines()[1].arg(kLastDay.toString(Qt::ISODate)));
-    q.exec();
-    Query device(
-        db, QStringLiteral("device"),
-        {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199)"),
-         QStringLiteral("INSERT INTO Stock_Device (LicensePlate, CardID, FirmId) SELECT '17 TK ' || "
-                        "(1000 + i), printf('%08X', i), 1 FROM n")});
-    device.exec();
-    exec(db, QStringLiteral("PRAGMA user_version = 1"));
 }
 
 // How SQLite reads the ticket table for a statement.
@@ -87,25 +55,15 @@ QString plan(Query& q) {
     return steps.join(QStringLiteral("; "));
 }
 
-double medianMs(int runs, const std::function<void()>& run) {
-    run();
-    std::vector<qint64> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(t.nsecsElapsed());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2] / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // As in the tests; `make bench` runs without CTest's environment.
+    qputenv("TZ", "Europe/Istanbul");
+    tzset();
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 51;
-    Clock::setFixed(QDateTime(kLastDay, QTime(12, 0)));
+    Clock::setFixed(kNow);
     QTemporaryDir folder;
     if (!folder.isValid()) fail(QStringLiteral("no temporary folder"));
     Connection db(folder.path());
@@ -114,8 +72,11 @@ int main(int argc, char* argv[]) {
         db.open();
         QElapsedTimer t;
         t.start();
-        fill(db);
-        std::printf("ticketchecks: %d tickets written in %.1f s\n", kTickets, t.nsecsElapsed() / 1e9);
+        bench::History history;
+        history.now = kNow;
+        const bench::Written written = bench::writeHistory(db, history);
+        std::printf("ticketchecks: %d tickets of %d departures a day over %d days written in %.1f s\n",
+                    history.tickets, written.departuresPerDay, written.days, t.nsecsElapsed() / 1e9);
         t.restart();
         db.open();
         std::printf(
@@ -124,21 +85,31 @@ int main(int argc, char* argv[]) {
             t.nsecsElapsed() / 1e9);
         exec(db, QStringLiteral("ANALYZE"));
 
+        // The line's newest valid ticket: its departure is taken, and its vehicle is busy around it.
+        Query son(db, QStringLiteral("son"),
+                  {QStringLiteral("SELECT Gidis, Plaka, FisGidisTS FROM krv_tamsel_hareketfisi WHERE HatNo = "
+                                  ":HatNo AND Durumu = 0 ORDER BY KayitNo DESC LIMIT 1")});
+        son.setParam(QStringLiteral("HatNo"), kHat);
+        son.open();
+        if (son.isEmpty()) fail(QStringLiteral("no ticket of line %1").arg(kHat));
         Query eski(db, QStringLiteral("qryEskiKayit"), qryEskiKayitLines());
-        eski.setParam(QStringLiteral("HatNo"), 7);
-        eski.setParam(QStringLiteral("FirmaNo"), 1);
-        eski.setParam(QStringLiteral("Gidis"), QStringLiteral("12:00"));
-        eski.setParam(QStringLiteral("Tarih"), kLastDay.toString(Qt::ISODate));
+        eski.setParam(QStringLiteral("HatNo"), kHat);
+        eski.setParam(QStringLiteral("FirmaNo"), kFirma);
+        eski.setParam(QStringLiteral("Gidis"), son.value(QStringLiteral("Gidis")));
+        eski.setParam(QStringLiteral("Tarih"), kNow.date().toString(Qt::ISODate));
         Query yakin(db, QStringLiteral("qryYakinKayit"), qryYakinKayitLines());
-        yakin.setParam(QStringLiteral("FirmaNo"), 1);
-        yakin.setParam(QStringLiteral("Plaka"), QStringLiteral("17 TK 1042"));
-        yakin.setParam(QStringLiteral("GidisTS"), QStringLiteral("2021-03-25 12:00"));
-        yakin.setParam(QStringLiteral("SN1"), -2400);
-        yakin.setParam(QStringLiteral("SN2"), 2400);
+        yakin.setParam(QStringLiteral("FirmaNo"), kFirma);
+        yakin.setParam(QStringLiteral("Plaka"), son.value(QStringLiteral("Plaka")));
+        yakin.setParam(QStringLiteral("GidisTS"), son.value(QStringLiteral("FisGidisTS"))
+                                                      .toDateTime()
+                                                      .addSecs(600)
+                                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        yakin.setParam(QStringLiteral("SN1"), -bench::kTripMinutes * 60);
+        yakin.setParam(QStringLiteral("SN2"), bench::kTripMinutes * 60);
         Query zil(db, QStringLiteral("qryZil"), qryZilLines());
-        zil.setParam(QStringLiteral("FirmaNo"), 1);
+        zil.setParam(QStringLiteral("FirmaNo"), kFirma);
         Query fisler(db, QStringLiteral("qryFisler"), qryFislerLines());
-        qryFislerBeforeOpen(fisler, 1, kLastDay);
+        qryFislerBeforeOpen(fisler, kFirma, kNow.date());
 
         const struct {
             const char* what;
@@ -149,7 +120,7 @@ int main(int argc, char* argv[]) {
                      {"daily list", &fisler}};
         for (const auto& r : reads) {
             int rows = 0;
-            const double ms = medianMs(runs, [&] {
+            const double ms = bench::medianMs(runs, [&] {
                 r.q->open();
                 rows = r.q->recordCount();
             });
@@ -160,18 +131,18 @@ int main(int argc, char* argv[]) {
         // A ticket of a departure that does not exist yet, then the refusal of the same one again.
         Query ins(db, QStringLiteral("qryFisKaydet"), qryFisKaydetLines());
         for (const QString& p : ins.paramNames()) ins.setParam(p, QStringLiteral(""));
-        ins.setParam(QStringLiteral("FirmaNo"), 1);
-        ins.setParam(QStringLiteral("HatNo"), 7);
+        ins.setParam(QStringLiteral("FirmaNo"), kFirma);
+        ins.setParam(QStringLiteral("HatNo"), kHat);
         int minute = 0;
-        const double insertMs = medianMs(runs, [&] {
+        const double insertMs = bench::medianMs(runs, [&] {
             ins.setParam(QStringLiteral("Gidis"),
                          QStringLiteral("23:%1").arg(minute++ % 60, 2, 10, QLatin1Char('0')));
             ins.setParam(QStringLiteral("FisGidisTS"),
-                         QDateTime(kLastDay.addDays(minute / 60 + 1), QTime(23, 0)));
+                         QDateTime(kNow.date().addDays(minute / 60 + 1), QTime(23, 0)));
             ins.execInsert(QStringLiteral("KayitNo"));
         });
         std::printf("ticketchecks: ticket insert median %.3f ms\n", insertMs);
-        const double refusedMs = medianMs(runs, [&] {
+        const double refusedMs = bench::medianMs(runs, [&] {
             try {
                 ins.execInsert(QStringLiteral("KayitNo"));
                 fail(QStringLiteral("a second valid ticket of one departure was written"));
