@@ -7,8 +7,12 @@
 #include "FisKontrol.h"
 #include "FisVerme.h"
 #include "GunAdlari.h"
+#include "Guncelleme.h"
+#include "HareketPlaniHazirlama.h"
+#include "KartTanitim.h"
 #include "Listeler.h"
 #include "Messages.h"
+#include "Tombala.h"
 #include "Versiyon.h"
 
 #include <QApplication>
@@ -59,10 +63,7 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
     // Tickets that no printer takes are kept as PDF files beside the program; the message line says where.
     fisYazici_ = std::make_unique<FisYazici>(
         *tarifeler_, grup_, DosyaVersiyonu(), QDir(programDir_).filePath(QStringLiteral("Fisler")),
-        [this](const QString& mesaj) {
-            statusBar()->showMessage(QString(mesaj).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        },
-        this);
+        [this](const QString& mesaj) { MesajSatirinaYaz(mesaj); }, this);
     fisKayit_ = std::make_unique<FisKayit>(mySQLdb_, qryHatlar_, qryPlaka_, *tarifeler_, grup_, settings_,
                                            DosyaVersiyonu());
     fisKontrol_ = std::make_unique<FisKontrol>(mySQLdb_, qryHatlar_, qryPlaka_, settings_, this);
@@ -70,6 +71,8 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
         std::make_unique<FisVerme>(*tarifeler_, qryHatlar_, qryPlaka_, *fisKontrol_, *fisKayit_, *fisYazici_);
     fisVerme_->okuyucuyuKapat = [this] { Comm_->close(); };
     kontrolleriOlustur();
+    guncelleme_ = std::make_unique<Guncelleme>(mySQLdb_, programDir_, *pnlUpdate);
+    guncelleme_->kapat = [this] { close(); };
     hatSecBagla();
     listeleriOlustur();
     FormCreate();
@@ -147,7 +150,13 @@ void TFrm_main::tmrShowTimer() {
     acilis->close();
     acilis.reset();
 
-    YeniVersiyonKontrol();
+    // A version that cannot be read is shown like any error nobody handles; the start-up still
+    // reports its end.
+    try {
+        YeniVersiyonKontrol();
+    } catch (const DbError& e) {
+        Messages::error(e.text());
+    }
     emit startupFinished(started);
     // Once the window is up, the first ticket's fonts are loaded ahead of the first tap.
     if (started) QTimer::singleShot(0, this, [this] { fisYazici_->isit(); });
@@ -216,28 +225,51 @@ void TFrm_main::ZilListesiniYenile() {
 }
 
 void TFrm_main::YeniVersiyonKontrol() {
-    // The offered version is compared with programVersion() here and the update started.
+    guncelleme_->YeniVersiyonKontrol(programVersion_);
 }
 
 void TFrm_main::Panel8Click() {
     // The registration window reads cards on its own link to the same port.
     Comm_->close();
-    // The card registration window opens here modally; the steps below follow however it closes.
+    // The steps below follow however the window closes, also when it cannot open (its vehicle list
+    // failed); that error is shown after them.
+    QString hata;
+    try {
+        TfrmKartTanitma pencere(mySQLdb_, settings_, programDir_, this);
+        pencere.exec();
+    } catch (const DbError& e) {
+        hata = e.text();
+    }
     // A new card counts at once.
     qryPlaka_.close();
     qryPlaka_.open();
     // Only where a card can be issued: a card read on line selection would issue a ticket on a
     // line the dispatcher does not see.
     if (PageControl1->currentIndex() == 1 && tarifeler_->SeciliHat != 0) OkuyucuyuAc();
+    if (!hata.isEmpty()) Messages::error(hata);
 }
 
 void TFrm_main::pnlPlanlamaClick() {
-    // The departure plan editor opens here modally; its changes count from its closing on.
+    {
+        TfrmPlan pencere(mySQLdb_, settings_, this);
+        pencere.exec();
+    }
+    // Plan changes count from the editor's closing on.
     HatTarifeleriniYukle();
 }
 
 void TFrm_main::Panel11Click() {
-    // The tombala window opens here modally.
+    // The printout's title is the line picked on the desk; a printout no printer takes is kept with
+    // the tickets and the message line says where, as for a ticket.
+    TfrmTombala pencere(
+        mySQLdb_, settings_, [this] { return qryHatlar_.value(QStringLiteral("HatAdi")).toString(); },
+        QDir(programDir_).filePath(QStringLiteral("Fisler")),
+        [this](const QString& mesaj) { MesajSatirinaYaz(mesaj); }, this);
+    pencere.exec();
+}
+
+void TFrm_main::MesajSatirinaYaz(const QString& mesaj) {
+    statusBar()->showMessage(QString(mesaj).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 void TFrm_main::btnKapatClick() {

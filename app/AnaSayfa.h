@@ -19,6 +19,8 @@ namespace dolvera {
 class FisKayit;
 class FisKontrol;
 class FisVerme;
+class Guncelleme;
+class GuncellemePaneli;
 class OtomatikTekrar;
 class QueryModel;
 }  // namespace dolvera
@@ -72,7 +74,8 @@ class TFrm_main : public QMainWindow {
     void HatTarifeleriniYukle();
     // Refreshes the bell list in the header.
     void ZilListesiniYenile();
-    // Looks for a newer program version and starts its download.
+    // Offers a newer program version named by the database; on Yes the updater is fetched and
+    // started and the window closes. Throws DbError when the version cannot be read.
     void YeniVersiyonKontrol();
 
     // Line selection and the card page.
@@ -132,6 +135,8 @@ class TFrm_main : public QMainWindow {
     bool baslangiciCalistir();  // steps 3 to 7 of the start-up sequence
     // Opens the card reader link; a reader that does not open is said on the message line.
     void OkuyucuyuAc();
+    // The message line at the bottom of the window, on one line.
+    void MesajSatirinaYaz(const QString& mesaj);
 
     QString programDir_;
     QStringList args_;
@@ -150,6 +155,7 @@ class TFrm_main : public QMainWindow {
     std::unique_ptr<dolvera::FisKayit> fisKayit_;
     std::unique_ptr<dolvera::FisKontrol> fisKontrol_;
     std::unique_ptr<dolvera::FisVerme> fisVerme_;
+    std::unique_ptr<dolvera::Guncelleme> guncelleme_;
     dolvera::QueryModel* hatlarModel_ = nullptr;
     dolvera::Comm* Comm_ = nullptr;
     dolvera::OtomatikTekrar* tekrar_ = nullptr;
@@ -184,6 +190,7 @@ class TFrm_main : public QMainWindow {
     QLabel* Label2 = nullptr;
     QCheckBox* qryFisYazdirma = nullptr;
     QCheckBox* cbxPreview = nullptr;
+    dolvera::GuncellemePaneli* pnlUpdate = nullptr;
     HatPanelleri* grdHatlar = nullptr;
     // Page 1: the card page.
     QLabel* DBText2 = nullptr;

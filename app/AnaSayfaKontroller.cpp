@@ -3,6 +3,7 @@
 #include "AnaSayfa.h"
 
 #include "GizliSekmeler.h"
+#include "Guncelleme.h"
 #include "HatPanelleri.h"
 
 #include <QCheckBox>
@@ -95,7 +96,6 @@ QWidget* TFrm_main::basBandiOlustur() {
 
 QWidget* TFrm_main::hatSecSayfasiOlustur() {
     auto* sayfa = named<QWidget>("TabSheet1");
-    // The update panel comes with the self-update.
     Label2 = named<QLabel>("Label2", QStringLiteral("Lütfen Hattınızı Seçiniz"));
     Label2->setFont(pixelFont(Label2->font(), 28, true));
     Label2->setAlignment(Qt::AlignCenter);
@@ -106,11 +106,6 @@ QWidget* TFrm_main::hatSecSayfasiOlustur() {
     connect(Panel8, &QPushButton::clicked, this, &TFrm_main::Panel8Click);
     connect(pnlPlanlama, &QPushButton::clicked, this, &TFrm_main::pnlPlanlamaClick);
     connect(Panel11, &QPushButton::clicked, this, &TFrm_main::Panel11Click);
-    // Their windows are not there yet; until then the buttons must not look as if they worked.
-    for (QPushButton* b : {Panel8, pnlPlanlama, Panel11}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Bu pencere sonraki bir sürümle gelecek."));
-    }
     lblGrupNum1 = named<QLabel>("lblGrupNum1", QStringLiteral("---"));
     lblGrupNum1->setFont(pixelFont(lblGrupNum1->font(), 20, true));
 
@@ -129,6 +124,8 @@ QWidget* TFrm_main::hatSecSayfasiOlustur() {
     auto* sol = new QVBoxLayout;
     sol->addWidget(Label2);
     sol->addWidget(grdHatlar, 1);
+    pnlUpdate = new dolvera::GuncellemePaneli;  // hidden until an update runs
+    sol->addWidget(pnlUpdate);
     auto* kutu = new QHBoxLayout(sayfa);
     kutu->addLayout(sol, 1);
     kutu->addLayout(sag);

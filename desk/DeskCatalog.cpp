@@ -2,6 +2,7 @@
 
 #include "FisKayit.h"
 #include "FisKontrol.h"
+#include "Guncelleme.h"
 #include "HatTarifeleri.h"
 #include "Listeler.h"
 
@@ -21,6 +22,7 @@ QList<CatalogEntry> deskCatalog() {
         {QStringLiteral("qryFisKaydet"), qryFisKaydetLines(), {}, QStringLiteral("KayitNo")},
         {QStringLiteral("insGrup"), insGrupLines(), {}, QStringLiteral("GrupNo")},
         {QStringLiteral("qryMax"), qryMaxLines(), {}, {}},
+        {QStringLiteral("qryVersiyon"), qryVersiyonLines(), {}, {}},
     };
 }
 

@@ -191,4 +191,36 @@ QSqlDatabase Connection::database() const {
     return QSqlDatabase::database(connectionName_, false);
 }
 
+Transaction::Transaction(Connection& db) : db_(db) {
+    if (!db_.isOpen()) throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    if (db_.inTransaction_)
+        throw DbError(QStringLiteral("Açık bir veritabanı işleminin içinde ikincisi başlatılamaz."));
+    QSqlDatabase handle = db_.database();
+    if (!handle.transaction()) throw DbError(errorText(handle.lastError()));
+    db_.inTransaction_ = true;
+}
+
+Transaction::~Transaction() {
+    if (open_) end();
+}
+
+// Rolls back; a commit that failed leaves the work open on both drivers, so this ends it too.
+void Transaction::end() {
+    open_ = false;
+    db_.inTransaction_ = false;
+    db_.database().rollback();
+}
+
+void Transaction::commit() {
+    if (!open_) throw DbError(QStringLiteral("Veritabanı işlemi zaten bitti."));
+    QSqlDatabase handle = db_.database();
+    if (!handle.commit()) {
+        const QString why = errorText(handle.lastError());
+        end();
+        throw DbError(why);
+    }
+    open_ = false;
+    db_.inTransaction_ = false;
+}
+
 }  // namespace dolvera

@@ -58,6 +58,28 @@ class Connection : public QObject {
     QString connectionName_;
     ConnectionSettings settings_;
     std::unique_ptr<SqlDialect> dialect_;
+    bool inTransaction_ = false;  // ODBC would begin a second one silently inside the first
+    friend class Transaction;
+};
+
+// One transaction on the connection, for writes that must land together or not at all: begun when
+// made, rolled back when left without commit() (also when an error leaves the scope). Statements
+// run through the same connection meanwhile, on both databases. Throws DbError when the connection
+// cannot begin (for example while another transaction is open) or commit.
+class Transaction {
+  public:
+    explicit Transaction(Connection& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+  private:
+    void end();
+
+    Connection& db_;
+    bool open_ = true;
 };
 
 }  // namespace dolvera

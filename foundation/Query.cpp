@@ -146,7 +146,7 @@ void Query::open() {
     }
     if (q.lastError().isValid()) throw DbError(failure(q));
     open_ = true;
-    state_ = EditState::Browse;
+    setState(EditState::Browse);
     emit opened();
     setCurrent(rows_.isEmpty() ? -1 : 0);
 }
@@ -158,7 +158,7 @@ void Query::close() {
     columns_.clear();
     current_ = -1;
     eof_ = bof_ = true;
-    state_ = EditState::Browse;
+    setState(EditState::Browse);
     if (was) emit closed();
 }
 

@@ -93,11 +93,20 @@ class Query : public QObject {
     void opened();
     void closed();
     void currentChanged(int row);
+    // Rows added, dropped or changed by editing (a grid's model follows them).
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void stateChanged(Query::EditState state);
 
   private:
     struct Prepared;
     Prepared prepare(const QString& tsql) const;
     void setCurrent(int row);
+    void removeCurrentRow();
+    void setState(EditState state);
     void reopenFromMaster();
 
     Connection& db_;

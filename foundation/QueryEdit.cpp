@@ -30,18 +30,27 @@ void Query::setUpdateTable(const QString& table, const QString& keyColumn, const
     updateColumns_ = columns;
 }
 
+void Query::setState(EditState state) {
+    if (state_ == state) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
 void Query::edit() {
     if (state_ != EditState::Browse) return;
     if (current_ < 0) throw DbError(name_ + QStringLiteral(": düzenlenecek kayıt yok."));
     saved_ = rows_[current_];
-    state_ = EditState::Edit;
+    setState(EditState::Edit);
 }
 
 void Query::append() {
     if (!open_) throw DbError(name_ + QStringLiteral(": sorgu açık değil."));
     if (state_ != EditState::Browse) post();
+    const int row = int(rows_.size());
+    emit rowAboutToBeInserted(row);
     rows_.append(QVector<QVariant>(columns_.size()));
-    state_ = EditState::Insert;
+    setState(EditState::Insert);
+    emit rowInserted(row);
     setCurrent(int(rows_.size()) - 1);
     if (onNewRecord) onNewRecord(*this);
 }
@@ -51,6 +60,7 @@ void Query::setValue(const QString& column, const QVariant& value) {
     if (c < 0) throw DbError(QStringLiteral("%1: Field '%2' not found").arg(name_, column));
     if (state_ == EditState::Browse) edit();
     rows_[current_][c] = value;
+    emit rowChanged(current_);
 }
 
 void Query::post() {
@@ -66,6 +76,7 @@ void Query::post() {
         const qint64 key = ins.execInsert(keyColumn_);
         const int k = columnIndex(keyColumn_);
         if (k >= 0) rows_[current_][k] = key;
+        emit rowChanged(current_);
     } else {
         Query upd(db_, name_ + QStringLiteral("Update"),
                   {updateText(updateTable_, keyColumn_, updateColumns_)});
@@ -73,18 +84,18 @@ void Query::post() {
         upd.setParam(keyColumn_, value(keyColumn_));
         upd.exec();
     }
-    state_ = EditState::Browse;
+    setState(EditState::Browse);
     saved_.clear();
 }
 
 void Query::cancel() {
     if (state_ == EditState::Insert) {
-        rows_.removeAt(current_);
-        state_ = EditState::Browse;
-        setCurrent(rows_.isEmpty() ? -1 : qMin(current_, int(rows_.size()) - 1));
+        setState(EditState::Browse);
+        removeCurrentRow();
     } else if (state_ == EditState::Edit) {
         rows_[current_] = saved_;
-        state_ = EditState::Browse;
+        setState(EditState::Browse);
+        emit rowChanged(current_);
         emit currentChanged(current_);
     }
     saved_.clear();
@@ -100,9 +111,16 @@ void Query::remove() {
     Query del(db_, name_ + QStringLiteral("Delete"), {deleteText(updateTable_, keyColumn_)});
     del.setParam(keyColumn_, value(keyColumn_));
     del.exec();
-    rows_.removeAt(current_);
-    state_ = EditState::Browse;
-    setCurrent(rows_.isEmpty() ? -1 : qMin(current_, int(rows_.size()) - 1));
+    setState(EditState::Browse);
+    removeCurrentRow();
+}
+
+void Query::removeCurrentRow() {
+    const int row = current_;
+    emit rowAboutToBeRemoved(row);
+    rows_.removeAt(row);
+    emit rowRemoved(row);
+    setCurrent(rows_.isEmpty() ? -1 : qMin(row, int(rows_.size()) - 1));
 }
 
 void StoredProc::setParam(const QString& name, const QVariant& value) {

@@ -1,5 +1,7 @@
 #include "QueryModel.h"
 
+#include "Messages.h"
+
 #include <QDateTime>
 #include <QItemSelectionModel>
 
@@ -10,6 +12,7 @@ QueryModel::QueryModel(Query& query, QList<Column> columns, QObject* parent)
     connect(&query_, &Query::opened, this, &QueryModel::reset);
     connect(&query_, &Query::closed, this, &QueryModel::reset);
     connect(&query_, &Query::currentChanged, this, &QueryModel::followQuery);
+    followEdits();
 }
 
 void QueryModel::reset() {
@@ -23,8 +26,20 @@ void QueryModel::bind(QItemSelectionModel* selection, QItemSelectionModel::Selec
     connect(selection, &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 if (syncing_ || !current.isValid()) return;
+                if (current.row() != query_.recNo() && !leaveRow()) {
+                    // Back to the row in editing once the view has finished the click.
+                    QMetaObject::invokeMethod(
+                        this, [this] { followQuery(query_.recNo()); }, Qt::QueuedConnection);
+                    return;
+                }
                 syncing_ = true;
-                query_.moveTo(current.row());
+                try {
+                    query_.moveTo(current.row());
+                } catch (const DbError& e) {  // a detail that follows this row did not open
+                    syncing_ = false;
+                    Messages::error(e.text());
+                    return;
+                }
                 syncing_ = false;
             });
     followQuery(query_.recNo());
@@ -54,15 +69,17 @@ int QueryModel::fieldIndex(int column) const {
     return columns_.isEmpty() ? column : query_.columnIndex(columns_[column].field);
 }
 
-QString QueryModel::displayText(const QVariant& value) {
+QString QueryModel::displayText(const QVariant& value, const QString& format) {
     if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return value.toDateTime().toString(format.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : format);
     return value.toString();
 }
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    if (role == Qt::DisplayRole) return displayText(query_.value(index.row(), fieldIndex(index.column())));
+    if (role == Qt::DisplayRole || (role == Qt::EditRole && (flags(index) & Qt::ItemIsEditable)))
+        return displayText(query_.value(index.row(), fieldIndex(index.column())),
+                           columns_.isEmpty() ? QString() : columns_[index.column()].format);
     if (role == Qt::TextAlignmentRole && !columns_.isEmpty()) return int(columns_[index.column()].alignment);
     return {};
 }
@@ -71,7 +88,7 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
     if (columns_.isEmpty()) return query_.columns().value(section);
     const Column& c = columns_[section];
-    return c.title.isEmpty() ? c.field : c.title;
+    return c.title.isNull() ? c.field : c.title;
 }
 
 }  // namespace dolvera

@@ -8,7 +8,7 @@
 // (checks, ticket row, two trip rows, the PDF, the bell list, back to line selection), RUNS times
 // (default 31, after one untimed tap); the desk's two checks and the bell list refresh on their own;
 // and the first ticket of a fresh process, with and without the ticket warm-up after the start-up,
-// five processes each. A message box anywhere means the measurement went wrong: it fails.
+// seven processes each. A message box anywhere means the measurement went wrong: it fails.
 // Prints one line per figure, with medians.
 #include "AnaSayfa.h"
 #include "Clock.h"
@@ -37,7 +37,7 @@ using namespace issuing;
 
 namespace {
 
-constexpr int kFirstTaps = 5;  // fresh processes with, and as many without, the warm-up
+constexpr int kFirstTaps = 7;  // fresh processes with, and as many without, the warm-up
 
 qint64 scalar(Connection& db, const QString& sql, const QVariantHash& params = {}) {
     Query q(db, QStringLiteral("bench"), {sql});

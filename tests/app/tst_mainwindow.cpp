@@ -1,23 +1,32 @@
 // The main window around the pages: the message line when the card reader does not open, the blank
-// ticket panel, and the side buttons whose windows are not there yet.
+// ticket panel, and the side windows opened from its buttons.
 #include "AnaSayfa.h"
 #include "Clock.h"
 #include "Connection.h"
 #include "GunAdlari.h"
+#include "HareketPlaniHazirlama.h"
+#include "KartTanitim.h"
+#include "Messages.h"
+#include "PrinterChoice.h"
 #include "Query.h"
+#include "QueryModel.h"
+#include "Tombala.h"
 #include "VirtualReader.h"
 #include "support/DeskFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace dolvera;
 
@@ -25,6 +34,11 @@ namespace {
 
 const QDateTime kSimdi(QDate(2021, 3, 24), QTime(7, 20, 30));  // a Wednesday
 const QString kOkuyucuYok = QStringLiteral("DİKKAT! Kart okuyucu açılamadı, kart okunamaz: ");
+
+// The reader's frame of a card: "$RF ", the id bytes, one closing byte.
+QByteArray cerceve(const QByteArray& kart) {
+    return QByteArray("$RF ") + QByteArray::fromHex(kart) + '\r';
+}
 
 // Runs a statement on the desk's database beside the running desk.
 void exec(const QString& dir, const QStringList& lines, const QVariantMap& params) {
@@ -114,54 +128,96 @@ class TestMainWindow : public QObject {
                      QStringLiteral("%1 / %2").arg(oto->geometry().right()).arg(button->geometry().left())));
     }
 
-    void sideButtonsWaitForTheirWindows_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("card registration") << "Panel8"
-                                           << "Kart Tanıtma";
-        QTest::newRow("planning") << "pnlPlanlama"
-                                  << "Planlama";
-        QTest::newRow("tombala") << "Panel11"
-                                 << "Tombala";
-    }
-    void sideButtonsWaitForTheirWindows() {
-        QFETCH(QString, name);
-        auto* b = w_->findChild<QPushButton*>(name);
-        QVERIFY(b);
-        QTEST(b->text(), "text");
-        QVERIFY(!b->isEnabled());
-        QCOMPARE(b->toolTip(), QStringLiteral("Bu pencere sonraki bir sürümle gelecek."));
-    }
-
-    // After card registration a new card counts at once; the reader comes back only where a card
-    // can be issued, on the card page of a line.
-    void afterCardRegistration() {
+    // Card registration: the desk's link is closed while the window reads the reader (the bare Port
+    // name found in the program's folder, as the desk finds it); a card stored there is accepted by the
+    // desk at once. The reader comes back only where a card can be issued, on a line's card page.
+    void cardRegistration() {
         QVERIFY(QFile::link(reader_.deskEnd(), QDir(dir_->path()).filePath(QStringLiteral("okuyucu"))));
-        const int araclar = w_->qryPlaka().recordCount();
-        exec(dir_->path(),
-             {QStringLiteral("INSERT INTO Stock.Device (Id, LicensePlate, CardID, FirmId)"),
-              QStringLiteral("VALUES (2001, '34 YEN 1', 'CAFE0001', :FirmaNo)")},
-             {{QStringLiteral("FirmaNo"), fixture::kFirmaNo}});
-
+        w_->qryHatlar().moveTo(0);
+        planEkle(w_->qryHatlar().value(QStringLiteral("HatNo")).toInt());
+        w_->HatTarifeleriniYukle();
+        MessageRecorder kayit;
+        kayit.answer(true);
         w_->qryHatlar().moveTo(0);
         w_->HatSec();
         QVERIFY(w_->comm().isOpen());
+        QVERIFY(w_->findChild<QPushButton*>(QStringLiteral("Panel8"))->isEnabled());
+
+        const QByteArray kart("BEEF0042");
+        bool masaKapali = false;
+        QString okunan;
+        modalda([&](QWidget* pencere) {
+            auto* p = qobject_cast<TfrmKartTanitma*>(pencere);
+            QVERIFY(p);
+            masaKapali = !w_->comm().isOpen();
+            auto* sonuc = p->findChild<QLabel*>(QStringLiteral("Label3"));
+            QVERIFY(reader_.tap(cerceve(kart)));
+            QVERIFY(QTest::qWaitFor([sonuc] { return sonuc->text() != QLatin1String("***"); }));
+            okunan = sonuc->text();
+            QVERIFY(p->qryPlaka().locate(QStringLiteral("plaka"), QStringLiteral("06 XY 5")));
+            p->btnKaydetClick();
+        });
         w_->Panel8Click();
-        QCOMPARE(w_->qryPlaka().recordCount(), araclar + 1);
-        QVERIFY(w_->qryPlaka().locate(QStringLiteral("CardID"), QStringLiteral("cafe0001"),
-                                      Query::CaseInsensitive));
+        QVERIFY(masaKapali);
+        QCOMPARE(okunan, QStringLiteral("BEEF0042\r\nDİKKAT! Kart geçerli değil."));
+        QCOMPARE(kayit.texts(),
+                 QStringList{QStringLiteral("06 XY 5 plakalı araca \"BEEF0042\" nolu kartı işlemek "
+                                            "istediğinize emin misiniz?")});
         QVERIFY(w_->comm().isOpen());
+        QVERIFY(reader_.tap(cerceve(kart)));
+        QTRY_COMPARE(fisSayisi(QStringLiteral("06 XY 5")), 1);
 
         w_->HatSecimineDon();
-        exec(dir_->path(), {QStringLiteral("DELETE FROM Stock.Device WHERE Id = 2001")}, {});
+        modalda([](QWidget*) {});
         w_->Panel8Click();
-        QCOMPARE(w_->qryPlaka().recordCount(), araclar);
         QCOMPARE(pages_->currentIndex(), 0);
         QVERIFY(!w_->comm().isOpen());
     }
 
-    // After the plan editor the timetables are built anew from the plans.
-    void afterPlanning() {
+    // "Tombala" opens the tombala window over the desk's database; its printout is titled with the line
+    // picked on the desk and, with no printer, kept beside the tickets with the message line naming it.
+    void tombala() {
+        PrinterChoice yazici("none");
+        Query ins(w_->mySQLdb(), QStringLiteral("insTombala"), insTombalaLines());
+        ins.setParam(QStringLiteral("FirmId"), fixture::kFirmaNo);
+        ins.setParam(QStringLiteral("Tarih"), QDate(2021, 6, 28));
+        ins.setParam(QStringLiteral("TombalaSaati"), kSimdi);
+        ins.execInsert(QStringLiteral("Id"));
+        w_->qryHatlar().moveTo(1);
+        w_->HatSec();
+        w_->HatSecimineDon();
+
+        auto* dugme = w_->findChild<QPushButton*>(QStringLiteral("Panel11"));
+        QVERIFY(dugme->isEnabled());
+        QString baslik;
+        int araclar = -1;
+        QTimer::singleShot(0, [&] {
+            auto* pencere = qobject_cast<TfrmTombala*>(QApplication::activeModalWidget());
+            if (!pencere) return;
+            baslik = pencere->windowTitle();
+            araclar = int(pencere->memAracSec().size());
+            QTest::mouseClick(pencere->findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+            pencere->close();
+        });
+        QTest::mouseClick(dugme, Qt::LeftButton);
+        QCOMPARE(baslik, QStringLiteral("Tombala"));
+        QCOMPARE(araclar, 3);
+
+        const QDir fisler(QDir(dir_->path()).filePath(QStringLiteral("Fisler")));
+        const QStringList pdfler = fisler.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QCOMPARE(pdfler.size(), 1);
+        QVERIFY(w_->statusBar()->currentMessage().endsWith(
+            QDir::toNativeSeparators(fisler.filePath(pdfler.first()))));
+        QProcess metin;
+        metin.start(QStringLiteral("pdftotext"), {fisler.filePath(pdfler.first()), QStringLiteral("-")});
+        QVERIFY(metin.waitForFinished(30000));
+        const QString yazi = QString::fromUtf8(metin.readAllStandardOutput());
+        QVERIFY2(yazi.contains(QStringLiteral("Çarşı - İstasyon")), qPrintable(yazi));
+        QVERIFY2(yazi.contains(QStringLiteral("28 Haziran 2021 Pazartesi")), qPrintable(yazi));
+    }
+
+    // Plans edited in the editor count from its closing on: today's timetables are built anew.
+    void planning() {
         w_->qryHatlar().moveTo(0);
         const int hatNo = w_->qryHatlar().value(QStringLiteral("HatNo")).toInt();
         int slot = 0;
@@ -170,17 +226,19 @@ class TestMainWindow : public QObject {
         QVERIFY(slot > 0);
         QCOMPARE(w_->tarifeler().hat(slot).SeferSayisi, 0);
 
-        exec(dir_->path(),
-             {QStringLiteral(
-                  "INSERT INTO dbo.krv_tamsel_pro_kalkisplani (HatNo, GunKodu, SureDK, "
-                  "BaslamaSaati, Drk1, Drk2, Drk3, Drk4, Drk5, Drk6, Drk7, Drk8, Drk9, Drk10, FirmaNo)"),
-              QStringLiteral("VALUES (:HatNo, :Gun, 30, :Bas, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, :FirmaNo)")},
-             {{QStringLiteral("HatNo"), hatNo},
-              {QStringLiteral("Gun"), GunKodu(kSimdi.date())},
-              {QStringLiteral("Bas"), QDateTime(QDate(1899, 12, 30), QTime(6, 0))},
-              {QStringLiteral("FirmaNo"), fixture::kFirmaNo}});
-        w_->pnlPlanlamaClick();
-        QVERIFY(w_->tarifeler().hat(slot).SeferSayisi > 0);
+        modalda([&](QWidget* pencere) {
+            auto* p = qobject_cast<TfrmPlan*>(pencere);
+            QVERIFY(p);
+            QVERIFY(p->qryHatlar().locate(QStringLiteral("HatNo"), hatNo));  // its weekday row comes first
+            p->findChild<QPushButton*>(QStringLiteral("nbInsert"))->click();
+            QueryModel& m = p->planModel();
+            QVERIFY(m.setData(m.index(p->qryPlan().recNo(), 0), QStringLiteral("06:00:00")));
+            QVERIFY(m.setData(m.index(p->qryPlan().recNo(), 1), QStringLiteral("30")));
+            p->findChild<QPushButton*>(QStringLiteral("nbPost"))->click();
+            QCOMPARE(p->qryPlan().state(), Query::EditState::Browse);
+        });
+        QTest::mouseClick(w_->findChild<QPushButton*>(QStringLiteral("pnlPlanlama")), Qt::LeftButton);
+        QCOMPARE(w_->tarifeler().hat(slot).SeferSayisi, 36);  // 06:00 to 23:30 every 30 minutes
     }
 
     // The group page: each button opens a group row of its type, both counters show it and the desk is
@@ -218,6 +276,36 @@ class TestMainWindow : public QObject {
     }
 
   private:
+    // f plays the dispatcher in the next modal window, which then closes.
+    void modalda(const std::function<void(QWidget*)>& f) {
+        QTimer::singleShot(0, this, [f] {
+            QWidget* pencere = QApplication::activeModalWidget();
+            if (!pencere) return;
+            f(pencere);
+            pencere->close();
+        });
+    }
+
+    void planEkle(int hatNo) {
+        exec(dir_->path(),
+             {QStringLiteral(
+                  "INSERT INTO dbo.krv_tamsel_pro_kalkisplani (HatNo, GunKodu, SureDK, "
+                  "BaslamaSaati, Drk1, Drk2, Drk3, Drk4, Drk5, Drk6, Drk7, Drk8, Drk9, Drk10, FirmaNo)"),
+              QStringLiteral("VALUES (:HatNo, :Gun, 30, :Bas, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, :FirmaNo)")},
+             {{QStringLiteral("HatNo"), hatNo},
+              {QStringLiteral("Gun"), GunKodu(kSimdi.date())},
+              {QStringLiteral("Bas"), QDateTime(QDate(1899, 12, 30), QTime(6, 0))},
+              {QStringLiteral("FirmaNo"), fixture::kFirmaNo}});
+    }
+
+    int fisSayisi(const QString& plaka) {
+        Query q(w_->mySQLdb(), QStringLiteral("test"),
+                {QStringLiteral("SELECT COUNT(*) FROM dbo.krv_tamsel_hareketfisi WHERE Plaka = :Plaka")});
+        q.setParam(QStringLiteral("Plaka"), plaka);
+        q.open();
+        return q.value(0, 0).toInt();
+    }
+
     VirtualReader reader_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TFrm_main> w_;

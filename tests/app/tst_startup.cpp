@@ -348,10 +348,12 @@ class TestStartup : public QObject {
         const Outcome o = runStartup(w);
         QVERIFY2(o.finished, "the start-up did not end");
         QVERIFY(!o.started);
-        QCOMPARE(o.messages.size(), 1);
+        QCOMPARE(o.messages.size(), 2);
         QVERIFY2(o.messages.first().startsWith(kBaglantiYok), qPrintable(o.messages.first()));
         // The driver's own text follows, so the dispatcher can tell support what failed.
         QVERIFY2(o.messages.first().size() > kBaglantiYok.size(), qPrintable(o.messages.first()));
+        // The version check still runs at the end of the start-up and says why it could not.
+        QCOMPARE(o.messages.last(), QStringLiteral("Veritabanı bağlantısı açık değil."));
         QVERIFY(!w.isVisible());
         QVERIFY(!splashOpen());
         QCOMPARE(text(w, "pnlSaat"), QStringLiteral("00:00:00"));

@@ -4,8 +4,10 @@
 #include "DeskCatalog.h"
 #include "DeskStatements.h"
 #include "HistoryCatalog.h"
+#include "PlanningCatalog.h"
 #include "SqlDialect.h"
 #include "TestDb.h"
+#include "TombalaCatalog.h"
 #include "VehiclesCatalog.h"
 
 #include <QJsonArray>
@@ -22,7 +24,7 @@ namespace {
 QList<CatalogEntry> everyStatement() {
     QList<CatalogEntry> all;
     all << foundationCatalog() << connectionCatalog() << deskCatalog() << vehiclesCatalog()
-        << historyCatalog();
+        << tombalaCatalog() << planningCatalog() << historyCatalog();
     return all;
 }
 
@@ -32,7 +34,8 @@ QVariant sampleValue(const QString& name) {
     if (n == "tarih") return QStringLiteral("2021-3-25");
     if (n == "gidists") return QStringLiteral("2021-03-25 07:40");
     if (n == "routedate") return QStringLiteral("2021-03-25 07:30:00");
-    if (n.endsWith("ts") || n == "t1" || n == "t2") return QDateTime(QDate(2021, 3, 25), QTime(7, 30));
+    if (n.endsWith("ts") || n == "t1" || n == "t2" || n == "tombalasaati" || n == "baslamasaati")
+        return QDateTime(QDate(2021, 3, 25), QTime(7, 30));
     static const QRegularExpression text(QStringLiteral(
         "^(plaka|gidis|donus|cardid|progversiyonu|drkadi\\d+|drksaat\\d+|hatadi|tamselversiyon)$"));
     if (text.match(n).hasMatch()) return QStringLiteral("Şehitlik");
