@@ -48,8 +48,9 @@ void trace(const QString& line) {
 
 // Where the visible controls a test clicks are, in screen coordinates.
 void traceWidgets(const TFrm_main& w) {
-    for (const char* name : {"grdHatlar", "btnGeriA", "btnIleriA", "pnlHSD", "BitBtn2", "cbxPreview",
-                             "Panel9", "cbxHatSecimineDon", "qryFisYazdirma", "DBGrid5"}) {
+    for (const char* name :
+         {"grdHatlar", "btnGeriA", "btnIleriA", "pnlHSD", "BitBtn2", "cbxPreview", "Panel9",
+          "cbxHatSecimineDon", "qryFisYazdirma", "DBGrid5", "Panel8", "pnlPlanlama", "Panel11"}) {
         auto* c = w.findChild<QWidget*>(QString::fromLatin1(name));
         if (!c || !c->isVisible()) continue;
         const QPoint p = c->mapToGlobal(QPoint(0, 0));
