@@ -24,6 +24,10 @@ const QString kKartGecersiz = QStringLiteral("DİKKAT! Kart geçerli değil.");
 // A line that has no slot in today's timetable (past the tenth, or added after the last build).
 const QString kHatTarifedeYok = QStringLiteral("DİKKAT! Bu hat bugünkü tarifede yok.");
 const QString kOkuyucuAcilamadi = QStringLiteral("DİKKAT! Kart okuyucu açılamadı, kart okunamaz: ");
+const QString kOkuyucuKoptu = QStringLiteral(
+    "DİKKAT! Kart okuyucu bağlantısı koptu, kart okunamaz; okuyucu takılınca yeniden açılır: ");
+const QString kOkuyucuDondu = QStringLiteral("Kart okuyucu yeniden bağlandı.");
+constexpr int kOkuyucuDonduMs = 10000;
 
 }  // namespace
 
@@ -43,6 +47,13 @@ void TFrm_main::hatSecBagla() {
     Comm_ = new dolvera::Comm(this);
     Comm_->setObjectName(QStringLiteral("Comm"));
     connect(Comm_, &Comm::receiveData, this, &TFrm_main::CommReceiveData);
+    // The link reopens by itself only while the card page listens: every way out of it closes the link.
+    connect(Comm_, &Comm::linkLost, this,
+            [this](const QString& neden) { statusBar()->showMessage(kOkuyucuKoptu + neden); });
+    connect(Comm_, &Comm::linkRestored, this, [this] {
+        if (statusBar()->currentMessage().startsWith(kOkuyucuKoptu))
+            statusBar()->showMessage(kOkuyucuDondu, kOkuyucuDonduMs);
+    });
 
     tekrar_ = new OtomatikTekrar(this);
     connect(tekrar_, &OtomatikTekrar::adim, this, [this](int yon) {
@@ -102,7 +113,8 @@ void TFrm_main::OkuyucuyuAc() {
         statusBar()->showMessage(kOkuyucuAcilamadi + Comm_->errorString());
         return;
     }
-    if (statusBar()->currentMessage().startsWith(kOkuyucuAcilamadi)) statusBar()->clearMessage();
+    const QString mesaj = statusBar()->currentMessage();
+    if (mesaj.startsWith(kOkuyucuAcilamadi) || mesaj.startsWith(kOkuyucuKoptu)) statusBar()->clearMessage();
 }
 
 void TFrm_main::HatSecimineDon() {

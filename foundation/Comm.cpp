@@ -10,16 +10,20 @@ namespace dolvera {
 namespace {
 constexpr int kBufferSize = 2048;
 constexpr int kPollMs = 50;
+constexpr int kReopenMs = 1000;
 }  // namespace
 
-Comm::Comm(QObject* parent) : QObject(parent), port_(new QSerialPort(this)), timer_(new QTimer(this)) {
+Comm::Comm(QObject* parent)
+    : QObject(parent), port_(new QSerialPort(this)), timer_(new QTimer(this)), reopen_(new QTimer(this)) {
     configure(1, 9600);
     timer_->setInterval(kPollMs);
     connect(timer_, &QTimer::timeout, this, &Comm::readChunk);
+    reopen_->setInterval(kReopenMs);
+    connect(reopen_, &QTimer::timeout, this, &Comm::retry);
     // A reader that goes away (USB pulled: EIO; pty hung up: end of file) leaves the read notifier
-    // firing on a dead descriptor forever; the link closes quietly and the next open() retries.
+    // firing on a dead descriptor forever: the port is let go and taken again once the device is back.
     connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError) close();
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError) lose();
     });
 }
 
@@ -41,6 +45,13 @@ QString Comm::portName() const {
 
 bool Comm::open() {
     if (port_->isOpen()) return true;
+    if (!openPort()) return false;
+    wanted_ = true;
+    reopen_->stop();
+    return true;
+}
+
+bool Comm::openPort() {
     error_.clear();
     const QString name = portName();
     port_->setPortName(name);
@@ -61,13 +72,33 @@ bool Comm::open() {
     // Cards tapped while the link was closed must not start an issue now.
     port_->clear(QSerialPort::Input);
     port_->clearError();
+    openName_ = name;
     timer_->start();
     return true;
 }
 
 void Comm::close() {
+    wanted_ = false;
+    reopen_->stop();
     timer_->stop();
     if (port_->isOpen()) port_->close();
+}
+
+void Comm::lose() {
+    // Closing a dead port may report another error; the loss is told once.
+    if (!wanted_ || !port_->isOpen() || reopen_->isActive()) return;
+    reopen_->start();
+    error_ = openName_ + QStringLiteral(": ") + port_->errorString();
+    timer_->stop();
+    port_->close();
+    port_->clearError();
+    emit linkLost(error_);
+}
+
+void Comm::retry() {
+    if (!wanted_ || !openPort()) return;
+    reopen_->stop();
+    emit linkRestored();
 }
 
 bool Comm::isOpen() const {

@@ -31,7 +31,8 @@ class Comm : public QObject {
     // an issue.
     bool open();
     QString errorString() const { return error_; }
-    void close();  // nothing when already closed
+    // Also ends the reopening of a lost link; nothing when already closed.
+    void close();
     bool isOpen() const;
 
     // Queues the bytes for sending on the open link (written as the event loop runs); false when closed.
@@ -39,17 +40,27 @@ class Comm : public QObject {
 
   signals:
     void receiveData(const QByteArray& chunk);
+    // The open link went away (reader unplugged, read errors); reason is "<port>: <system's text>".
+    // Until close(), the port is tried again every second; linkRestored when it opens.
+    void linkLost(const QString& reason);
+    void linkRestored();
 
   private:
+    bool openPort();
+    void lose();
+    void retry();
     void readChunk();
 
     QString comName_;
+    QString openName_;  // the device the open link took; a bare Port name may point elsewhere later
     QString devicePath_;
     QString programDir_;
     QString error_;
     int baud_ = 9600;
     QSerialPort* port_ = nullptr;
     QTimer* timer_ = nullptr;
+    QTimer* reopen_ = nullptr;
+    bool wanted_ = false;  // opened by its owner and not closed since
 };
 
 // The platform's name of COMn: "COMn" on Windows, /dev/ttyS(n-1) elsewhere.

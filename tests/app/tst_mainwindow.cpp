@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -34,6 +35,8 @@ namespace {
 
 const QDateTime kSimdi(QDate(2021, 3, 24), QTime(7, 20, 30));  // a Wednesday
 const QString kOkuyucuYok = QStringLiteral("DİKKAT! Kart okuyucu açılamadı, kart okunamaz: ");
+const QString kOkuyucuKoptu =
+    QStringLiteral("DİKKAT! Kart okuyucu bağlantısı koptu, kart okunamaz; okuyucu takılınca yeniden açılır: ");
 
 // The reader's frame of a card: "$RF ", the id bytes, one closing byte.
 QByteArray cerceve(const QByteArray& kart) {
@@ -112,6 +115,51 @@ class TestMainWindow : public QObject {
         w_->HatSec();
         QVERIFY(w_->comm().isOpen());
         QCOMPARE(w_->statusBar()->currentMessage(), pdf);
+    }
+
+    // A reader pulled out on the card page is said on the message line; plugged in again it is taken
+    // again while the card page listens, and a tap is read. Back on line selection it stays closed.
+    void lostReader_data() {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("card page listening") << true;
+        QTest::newRow("back on line selection") << false;
+    }
+    void lostReader() {
+        QFETCH(bool, listening);
+        QVERIFY(QFile::link(reader_.deskEnd(), QDir(dir_->path()).filePath(QStringLiteral("okuyucu"))));
+        auto* kart = w_->findChild<QLabel*>(QStringLiteral("lbl_cartokut"));
+        w_->qryHatlar().moveTo(0);
+        w_->HatSec();
+        QVERIFY(w_->comm().isOpen());
+        QCOMPARE(w_->statusBar()->currentMessage(), QString());
+
+        reader_.stop();
+        bool geriGeldi = false;
+        const auto okuyucuKalsin = qScopeGuard([&] {
+            if (!geriGeldi) reader_.start();  // the other tests use it
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(w_->statusBar()->currentMessage().startsWith(kOkuyucuKoptu), 5000);
+        const QString mesaj = w_->statusBar()->currentMessage();
+        QVERIFY2(mesaj.startsWith(kOkuyucuKoptu + QDir(dir_->path()).filePath(QStringLiteral("okuyucu: "))),
+                 qPrintable(mesaj));
+        QVERIFY(!w_->comm().isOpen());
+
+        if (!listening) w_->HatSecimineDon();
+        QVERIFY(geriGeldi = reader_.start());
+        const QByteArray bilinmeyen = cerceve("DEADBEEF");
+        if (!listening) {
+            QTest::qWait(2500);  // past two attempts of the reopening
+            QVERIFY(!w_->comm().isOpen());
+            QVERIFY(reader_.tap(bilinmeyen));
+            QTest::qWait(300);
+            QCOMPARE(kart->text(), QStringLiteral("****"));
+            QCOMPARE(w_->statusBar()->currentMessage(), mesaj);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w_->comm().isOpen(), 5000);
+        QCOMPARE(w_->statusBar()->currentMessage(), QStringLiteral("Kart okuyucu yeniden bağlandı."));
+        QVERIFY(reader_.tap(bilinmeyen));
+        QTRY_COMPARE(kart->text(), QStringLiteral("DEADBEEF\r\nDİKKAT! Kart geçerli değil."));
     }
 
     void autoBlankTicketLeftOfButton() {

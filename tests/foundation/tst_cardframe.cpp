@@ -67,7 +67,8 @@ class TestCardFrame : public QObject {
     void chunkAtMost2048Bytes();
     void closedLinkHandsOverNothing();
     void missingBusyAndRepeatedCalls();
-    void readerGoneClosesLink();
+    void readerGone_data();
+    void readerGone();
     void sendData();
     void cardtapTool_data();
     void cardtapTool();
@@ -317,16 +318,49 @@ void TestCardFrame::missingBusyAndRepeatedCalls() {
     QVERIFY(second.open());
 }
 
-void TestCardFrame::readerGoneClosesLink() {
+void TestCardFrame::readerGone_data() {
+    QTest::addColumn<bool>("closedMeanwhile");
+    QTest::newRow("still wanted: taken again when it is back") << false;
+    QTest::newRow("closed by its owner meanwhile: stays closed") << true;
+}
+
+// A reader that goes away closes the link and says why; the same device path coming back is opened
+// again by itself, only while the owner still wants the link.
+void TestCardFrame::readerGone() {
+    QFETCH(bool, closedMeanwhile);
     DeskLink link;
     QVERIFY(link.start());
+    QSignalSpy lost(&link.comm, &Comm::linkLost);
+    QSignalSpy restored(&link.comm, &Comm::linkRestored);
     QVERIFY(link.comm.open());
 
     link.reader.stop();
     QTRY_VERIFY_WITH_TIMEOUT(!link.comm.isOpen(), 5000);
+    QCOMPARE(lost.size(), 1);
+    const QString reason = lost.first().first().toString();
+    QVERIFY2(reason.startsWith(link.reader.deskEnd() + QStringLiteral(": ")) &&
+                 reason.size() > link.reader.deskEnd().size() + 2,
+             qPrintable(reason));
     settle();
     QCOMPARE(link.spy.size(), 0);
-    link.comm.close();
+
+    if (closedMeanwhile) link.comm.close();
+    QVERIFY(link.reader.start());
+    if (closedMeanwhile) {
+        QTest::qWait(2500);  // past two attempts of the reopening
+        QVERIFY(!link.comm.isOpen());
+        QCOMPARE(restored.size(), 0);
+        QVERIFY(link.reader.tap(kFrame));
+        settle();
+        QCOMPARE(link.spy.size(), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(link.comm.isOpen(), 5000);
+    QCOMPARE(restored.size(), 1);
+    QCOMPARE(lost.size(), 1);
+    QVERIFY(link.reader.tap(kFrame));
+    awaitChunks(link.spy, 1);
+    QCOMPARE(link.chunks(), QList<QByteArray>{kFrame});
 }
 
 void TestCardFrame::sendData() {
