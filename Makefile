@@ -54,6 +54,15 @@ test: build
 bench: build
 	@for b in $(BIN)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# Four desk processes issuing tickets on one embedded database: a load test of a few minutes, in
+# neither `make test` nor `make bench`. Builds only what it needs; prints its figures and fails when a
+# check does (bench/stress/main.cpp).
+.PHONY: stress
+stress: deps
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) -j$(JOBS) --target stress_desks
+	$(BIN)/stress_desks
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
