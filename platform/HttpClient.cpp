@@ -72,6 +72,11 @@ HttpClient::Result HttpClient::get(const QString& url) const {
         if (body.size() > kMaxBodyBytes)
             error = QStringLiteral("reply larger than %1 bytes").arg(kMaxBodyBytes);
     }
+    // Qt now and then ends a reply whose connection closed early without any error; the length the
+    // server announced tells. (Qt drops that length when it unpacks a compressed reply.)
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (error.isEmpty() && length.isValid() && body.size() != length.toLongLong())
+        error = QStringLiteral("reply cut short: %1 of %2 bytes").arg(body.size()).arg(length.toLongLong());
     if (error.isEmpty()) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status > 299) error = QStringLiteral("HTTP status %1").arg(status);
