@@ -12,7 +12,6 @@
 #include "support/DeskFixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -121,7 +120,7 @@ int deskMain(int argc, char* argv[]) {
     QSqlDatabase db = w.mySQLdb().database();
     int lockWaits = 0;
     const bool lockHook = countLockWaits(w.mySQLdb(), lockWaits);
-    // The cheaper setting, for the cost of durability only: the desk itself never sets it.
+    // As the desk leaves it: durable commits.
     const QString synchronousAtStart = pragma(db, "synchronous");
 
     std::map<int, int> rowOf;  // line -> row in the desk's line list

@@ -46,8 +46,9 @@ using dolvera::Query;
 namespace {
 
 constexpr int kHistoryTickets = 100000;
-constexpr int kStartMs = 180000;   // a desk's start-up
-constexpr int kRoundMs = 3600000;  // a round, at most
+constexpr int kStartMs = 180000;  // a desk's start-up
+// A round's time, at most (or a second a ticket of a desk, when more): a desk stuck in a window fails it.
+constexpr int kRoundMs = 900000;
 constexpr int kFirstHoldMs = 250;
 const QString kDatabaseFile = QStringLiteral("terminal.sqlite");
 
@@ -167,7 +168,8 @@ Round runRound(const QString& root, const Template& t, const QString& name, int 
         return std::any_of(children.begin(), children.end(),
                            [](const auto& c) { return c->state() != QProcess::NotRunning; });
     };
-    while (running() && took.elapsed() < kRoundMs) {
+    const qint64 limitMs = std::max<qint64>(kRoundMs, qint64(tickets) * 1000);
+    while (running() && took.elapsed() < limitMs) {
         for (int d = 0; d < kDesks; ++d) {
             children[std::size_t(d)]->waitForFinished(20);
             output[d] += children[std::size_t(d)]->readAllStandardOutput();
