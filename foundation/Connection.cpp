@@ -4,6 +4,7 @@
 #include "Query.h"
 #include "SqlServerDialect.h"
 #include "SqliteDialect.h"
+#include "SqliteFile.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -97,10 +98,29 @@ void applySchema(Connection& db) {
         throw DbError(errorText(q.lastError()));
 }
 
+// The provisioning service answers over plain HTTP: a file it names is taken only inside the program's
+// folder, and opened where the check found it.
+QString serviceFile(const QString& file, const QString& programDir) {
+    // Joined as written: ".." after a link goes up from the link's target, as the system does.
+    const QString path = QDir::isAbsolutePath(file)
+                             ? file
+                             : QFileInfo(programDir).absoluteFilePath() + QLatin1Char('/') + file;
+    if (liesInside(path, programDir)) return physicalPath(path);
+    const QString shown = physicalPath(path);
+    throw DbError(QStringLiteral("Bağlantı ayarları servisinin verdiği veritabanı dosyası program "
+                                 "klasörünün dışında, açılmadı: ") +
+                  QDir::toNativeSeparators(shown.isEmpty() ? path : shown));
+}
+
 }  // namespace
 
 Connection::Connection(QString programDir, QObject* parent)
-    : QObject(parent), programDir_(std::move(programDir)), connectionName_(uniqueConnectionName()) {}
+    : QObject(parent),
+      programDir_(std::move(programDir)),
+      connectionName_(uniqueConnectionName()),
+      lockWait_(std::make_unique<SqliteLockWait>(kLoginTimeoutSeconds * 1000, [this] {
+          if (waitingForLock) waitingForLock();
+      })) {}
 
 Connection::~Connection() {
     close();
@@ -110,6 +130,7 @@ Connection::~Connection() {
 
 void Connection::open() {
     close();
+    createdFile_.clear();
     if (beforeConnect) beforeConnect(settings_);
     if (settings_.database.trimmed().isEmpty())
         throw DbError(QStringLiteral("Bağlantı bilgisi yok: tamsel.INI [DB] Database boş."));
@@ -122,18 +143,25 @@ void Connection::open() {
 
 void Connection::openSqlite(const QString& file) {
     if (file.trimmed().isEmpty()) throw DbError(QStringLiteral("SQLite: Data Source boş."));
-    const QString path = QDir(programDir_).absoluteFilePath(file.trimmed());
+    const QString path =
+        settings_.databaseFromService
+            ? serviceFile(file.trimmed(), programDir_)
+            : QFileInfo(QDir(programDir_).absoluteFilePath(file.trimmed())).absoluteFilePath();
     if (!QFileInfo(path).absoluteDir().exists())
         throw DbError(QStringLiteral("SQLite: klasör yok: ") + QFileInfo(path).absolutePath());
+    // SQLite makes a missing (or empty) file a new database: said, so a mistyped name shows.
+    const bool isNew = QFileInfo(path).size() == 0;
     QSqlDatabase db = driverConnection(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     // Another desk process may be writing: wait for its lock rather than fail at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLoginTimeoutSeconds * 1000));
     if (!db.open()) throw DbError(errorText(db.lastError()));
     dialect_ = std::make_unique<SqliteDialect>();
     try {
         if (!SqliteDialect::registerFunctions(db))
             throw DbError(QStringLiteral("SQLite: sunucu işlevleri kaydedilemedi."));
+        // The same wait, with the window told while it lasts.
+        if (!lockWait_->install(db)) throw DbError(QStringLiteral("SQLite: kilit beklemesi kurulamadı."));
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) throw DbError(errorText(q.lastError()));
         q.finish();
@@ -142,6 +170,7 @@ void Connection::openSqlite(const QString& file) {
         close();
         throw;
     }
+    if (isNew) createdFile_ = path;
 }
 
 void Connection::openSqlServer(const ConnectionString& cs) {

@@ -13,6 +13,7 @@ namespace dolvera {
 
 class ConnectionString;
 class SqlDialect;
+class SqliteLockWait;
 
 // The six values the before-connect step applies ("tamsel.INI" section DB).
 struct ConnectionSettings {
@@ -22,6 +23,9 @@ struct ConnectionSettings {
     QString password;
     QString catalog;
     int port = 0;
+    // Database came from the provisioning service (plain HTTP), not from tamsel.INI: an embedded file
+    // it names is opened only inside the program's folder.
+    bool databaseFromService = false;
 };
 
 // The one database connection of the program (mySQLdb). Autocommit, text as UTF-16, a login
@@ -36,9 +40,15 @@ class Connection : public QObject {
 
     // Runs every time open() is about to connect and may change the settings.
     std::function<void(ConnectionSettings&)> beforeConnect;
+    // Embedded database: called about every 100 ms while a statement waits for another program's
+    // lock (after the first 100 ms, for at most the 10 s the wait lasts), so a window can say so.
+    std::function<void()> waitingForLock;
 
     ConnectionSettings& settings() { return settings_; }
     const QString& programDir() const { return programDir_; }
+    // The embedded database file the last open() created because it was missing or empty (a new
+    // desk, or a mistyped Data Source); empty when the file was there or on SQL Server.
+    const QString& createdFile() const { return createdFile_; }
 
     // Runs beforeConnect, then connects. Throws DbError with the driver's text on failure.
     void open();
@@ -57,6 +67,8 @@ class Connection : public QObject {
     QString programDir_;
     QString connectionName_;
     ConnectionSettings settings_;
+    QString createdFile_;
+    std::unique_ptr<SqliteLockWait> lockWait_;
     std::unique_ptr<SqlDialect> dialect_;
     bool inTransaction_ = false;  // ODBC would begin a second one silently inside the first
     friend class Transaction;

@@ -100,6 +100,7 @@ void ConnectionSetup::mySQLdbBeforeConnect(ConnectionSettings& settings) {
         const ProvisionalValues& p = provisional_;
         settings.hostName = ini.readString(db, QStringLiteral("HostName"), p.host);
         settings.database = ini.readString(db, QStringLiteral("Database"), p.db);
+        settings.databaseFromService = !ini.contains(db, QStringLiteral("Database"));
         settings.user = ini.readString(db, QStringLiteral("User"), p.user);
         settings.password = ini.readString(db, QStringLiteral("Password"), p.pass);
         settings.catalog = ini.readString(db, QStringLiteral("Catalog"), p.cat);

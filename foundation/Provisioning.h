@@ -34,7 +34,8 @@ class ConnectionSetup {
 
     // Fills the provisional values from the service; false when the request failed.
     bool BaglantiAyarlariniAl(const QString& code);
-    // The before-connect step: code, service, "tamsel.INI", the six values. Never throws.
+    // The before-connect step: code, service, "tamsel.INI", the six values, and whether Database is
+    // the service's (settings.databaseFromService). Never throws.
     void mySQLdbBeforeConnect(ConnectionSettings& settings);
 
     const ProvisionalValues& provisional() const { return provisional_; }

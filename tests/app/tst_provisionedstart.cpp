@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -66,6 +67,56 @@ class TestProvisionedStart : public QObject {
         QCOMPARE(w.mySQLdb().settings().port, 1433);
         QCOMPARE(requested(), QStringLiteral("/vesmo_app.php?process=connect&code=") + code);
         w.close();
+    }
+
+    // The service is asked over plain HTTP: an embedded file it names outside the program's folder is
+    // not opened (nor made), and the start-up ends as without a connection, saying why. The same
+    // file named in tamsel.INI is the desk's own choice.
+    void refusesAFileOutsideTheProgramFolder_data() {
+        QTest::addColumn<QString>("dataSource");  // "@" stands for a folder beside the program's
+        QTest::addColumn<bool>("inTamsel");
+        QTest::newRow("a database elsewhere") << "@/desk.sqlite" << false;
+        QTest::newRow("a new file in the parent folder") << "../new.sqlite" << false;
+        QTest::newRow("a database elsewhere, named in tamsel.INI") << "@/desk.sqlite" << true;
+    }
+    void refusesAFileOutsideTheProgramFolder() {
+        QFETCH(QString, dataSource);
+        QFETCH(bool, inTamsel);
+        QTemporaryDir root;
+        const QString desk = QDir(root.path()).filePath(QStringLiteral("desk"));
+        const QString elsewhere = QDir(root.path()).filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(desk) && QDir().mkpath(elsewhere));
+        QVERIFY(fixture::writeLocalSettings(desk, fixture::kFirmaNo));
+        QCOMPARE(fixture::writeSqliteDatabase(elsewhere, QStringLiteral("desk.sqlite"), fixture::kFirmaNo,
+                                              {{12, QStringLiteral("Merkez - Sanayi")}},
+                                              {QStringLiteral("34 ABC 12")}),
+                 QString());
+        dataSource.replace(QLatin1Char('@'), elsewhere);
+        const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + dataSource;
+        if (inTamsel) QVERIFY(fixture::writeDatabaseSettings(desk, connection));
+        reply("<app code='Dolvera' db='" + connection.toUtf8() + "' cat='KRV'/>");
+        const QStringList before = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        MessageRecorder messages;
+        TFrm_main w(desk, {});
+        QSignalSpy started(&w, &TFrm_main::startupFinished);
+        w.show();
+        QVERIFY(started.wait(30000));
+        if (inTamsel) {
+            QVERIFY2(started.first().first().toBool(), qPrintable(messages.texts().join('\n')));
+            QCOMPARE(w.qryHatlar().recordCount(), 1);
+            w.close();
+            return;
+        }
+        QVERIFY(!started.first().first().toBool());
+        const QString file = QFileInfo(QDir(desk).absoluteFilePath(dataSource)).absoluteFilePath();
+        QCOMPARE(messages.texts().value(0),
+                 QStringLiteral("DİKKAT! Ana bilgisayarla bağlantı kurulamadı.\r\nProgram kapatılacak....\r\n"
+                                "Bağlantı ayarları servisinin verdiği veritabanı dosyası program klasörünün "
+                                "dışında, açılmadı: ") +
+                     QDir::toNativeSeparators(file));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
 
   private:

@@ -254,29 +254,33 @@ void TestProvisioning::beforeConnect_data() {
     const QString db =
         "Provider=SQLOLEDB;Password=p;User ID=sa;Initial Catalog=KRV;Data Source=10.0.0.5,1433";
     QTest::newRow("service only") << kFullReply << QByteArray()
-                                  << ConnectionSettings{"10.0.0.5", db, "sa", "p;w=1", "KRV", 1433};
+                                  << ConnectionSettings{"10.0.0.5", db, "sa", "p;w=1", "KRV", 1433, true};
     QTest::newRow("Database in tamsel.INI wins")
         << kFullReply << QByteArray("[DB]\r\nDatabase=Provider=SQLite;Data Source=/srv/krv.db\r\n")
-        << ConnectionSettings{"10.0.0.5", "Provider=SQLite;Data Source=/srv/krv.db", "sa", "p;w=1", "KRV",
-                              1433};
+        << ConnectionSettings{
+               "10.0.0.5", "Provider=SQLite;Data Source=/srv/krv.db", "sa", "p;w=1", "KRV", 1433, false};
+    QTest::newRow("empty Database in tamsel.INI is the file's")
+        << kFullReply << QByteArray("[DB]\nDatabase=\n")
+        << ConnectionSettings{"10.0.0.5", "", "sa", "p;w=1", "KRV", 1433, false};
     QTest::newRow("every key in tamsel.INI, other case")
         << kFullReply << QByteArray("[db]\nhostname=h\nDATABASE=d\nuser=u\npassword=\ncatalog=c\nport=5000\n")
-        << ConnectionSettings{"h", "d", "u", "", "c", 5000};
+        << ConnectionSettings{"h", "d", "u", "", "c", 5000, false};
     QTest::newRow("tamsel.INI Port not a number")
         << kFullReply << QByteArray("[DB]\nPort=abc\n")
-        << ConnectionSettings{"10.0.0.5", db, "sa", "p;w=1", "KRV", 1433};
+        << ConnectionSettings{"10.0.0.5", db, "sa", "p;w=1", "KRV", 1433, true};
     QTest::newRow("reply without port: port kept, Port not read")
         << QByteArray("<app user='sa' pass='x' db='d' cat='KRV' host='10.0.0.5'/>")
-        << QByteArray("[DB]\nPort=5000\n") << ConnectionSettings{"10.0.0.5", "d", "sa", "x", "KRV", 777};
+        << QByteArray("[DB]\nPort=5000\n")
+        << ConnectionSettings{"10.0.0.5", "d", "sa", "x", "KRV", 777, true};
     QTest::newRow("reply port not a number")
         << QByteArray("<app user='sa' port='14x3'/>") << QByteArray("[DB]\nPort=5000\n")
-        << ConnectionSettings{"", "", "sa", "", "", 777};
+        << ConnectionSettings{"", "", "sa", "", "", 777, true};
     QTest::newRow("double quotes: everything empty, port kept")
         << QByteArray("<app user=\"sa\" port=\"1433\" host=\"10.0.0.5\"/>")
         << QByteArray("[DB]\nHostName=ini-host\nPort=5000\n")
-        << ConnectionSettings{"ini-host", "", "", "", "", 777};
+        << ConnectionSettings{"ini-host", "", "", "", "", 777, true};
     QTest::newRow("neither source") << QByteArray("no element") << QByteArray("[OTHER]\nDatabase=x\n")
-                                    << ConnectionSettings{"", "", "", "", "", 0};
+                                    << ConnectionSettings{"", "", "", "", "", 0, true};
 }
 
 void TestProvisioning::beforeConnect() {
@@ -293,7 +297,8 @@ void TestProvisioning::beforeConnect() {
     }
     server_.serve(reply);
     ConnectionSetup setup(dir.path(), {}, server_.host());
-    ConnectionSettings settings{"old-host", "old-db", "old-user", "old-pass", "old-cat", 777};
+    ConnectionSettings settings{
+        "old-host", "old-db", "old-user", "old-pass", "old-cat", 777, !expected.databaseFromService};
     setup.mySQLdbBeforeConnect(settings);
 
     QCOMPARE(settings.hostName, expected.hostName);
@@ -302,6 +307,8 @@ void TestProvisioning::beforeConnect() {
     QCOMPARE(settings.password, expected.password);
     QCOMPARE(settings.catalog, expected.catalog);
     QCOMPARE(settings.port, expected.port);
+    // Where Database came from decides which embedded files may be opened.
+    QCOMPARE(settings.databaseFromService, expected.databaseFromService);
 }
 
 QTEST_GUILESS_MAIN(TestProvisioning)
