@@ -60,11 +60,21 @@ TdlgAcilis::TdlgAcilis(const QString& programVersion, QWidget* parent)
     // Wide enough for the longest text, so the window does not jump while the dots grow.
     labMesaj->setMinimumWidth(labMesaj->fontMetrics().horizontalAdvance(QString(kUzunMesaj + 1, u'W')));
 
+    labDurum = new QLabel(this);
+    labDurum->setObjectName(QStringLiteral("labDurum"));
+    labDurum->setAlignment(Qt::AlignCenter);
+    // Its room is kept while hidden, so the splash does not grow when a wait is shown.
+    QSizePolicy yer = labDurum->sizePolicy();
+    yer.setRetainSizeWhenHidden(true);
+    labDurum->setSizePolicy(yer);
+    labDurum->hide();
+
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(16, 16, 16, 16);
     box->addWidget(picture);
     box->addWidget(labVersiyon);
     box->addWidget(labMesaj);
+    box->addWidget(labDurum);
     adjustSize();
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -81,6 +91,16 @@ TdlgAcilis::TdlgAcilis(const QString& programVersion, QWidget* parent)
 
 QString TdlgAcilis::mesaj() const {
     return labMesaj->text();
+}
+
+void TdlgAcilis::setDurum(const QString& durum) {
+    if (labDurum->text() == durum) return;
+    labDurum->setText(durum);
+    labDurum->setVisible(!durum.isEmpty());
+}
+
+QString TdlgAcilis::durum() const {
+    return labDurum->text();
 }
 
 void TdlgAcilis::tmrMesajTimer() {

@@ -13,6 +13,9 @@ class TdlgAcilis : public QWidget {
     explicit TdlgAcilis(const QString& programVersion, QWidget* parent = nullptr);
 
     QString mesaj() const;
+    // A line under the dots for what the start-up waits on; empty hides it.
+    void setDurum(const QString& durum);
+    QString durum() const;
 
   public slots:
     // One animation step: one more dot, cut back to the first 10 characters past 25.
@@ -21,5 +24,6 @@ class TdlgAcilis : public QWidget {
   private:
     QLabel* labVersiyon;
     QLabel* labMesaj;
+    QLabel* labDurum;
     QTimer* tmrMesaj;
 };

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +33,14 @@ using namespace dolvera;
 namespace {
 
 constexpr int kSaatGenisligi = 360;  // the clock's share of the header band
+
+// An embedded database file that was not there is made anew and empty, so a desk with a mistyped
+// Data Source finds no lines: the message says which file was made.
+QString yeniDosyaNotu(const QString& dosya) {
+    if (dosya.isEmpty()) return QString();
+    return QStringLiteral("\r\nVeritabanı dosyası bulunamadı, boş olarak yeni oluşturuldu: ") +
+           QDir::toNativeSeparators(dosya);
+}
 
 }  // namespace
 
@@ -123,6 +132,13 @@ void TFrm_main::tmrShowTimer() {
     acilis->show();
     acilis->repaint();
     QCoreApplication::processEvents();
+    // Another program's lock on the embedded database holds the start-up for up to 10 s: the splash
+    // says so and keeps painting. Clicks wait, as during the timetable build.
+    mySQLdb_.waitingForLock = [splash = acilis.get()] {
+        splash->setDurum(QStringLiteral("Veritabanı bekleniyor..."));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const auto beklemeBitti = qScopeGuard([this] { mySQLdb_.waitingForLock = nullptr; });
 
     bool started = false;
     QString mesaj;
@@ -134,12 +150,13 @@ void TFrm_main::tmrShowTimer() {
         if (!started)
             mesaj = QStringLiteral("DİKKAT! ") + QString::number(settings_.FirmaNo) +
                     QStringLiteral(" nolu firmaya ait tanımlı hat yok.") + QStringLiteral("\r\n") +
-                    QStringLiteral(" Program kapatılacak...");
+                    QStringLiteral(" Program kapatılacak...") + yeniDosyaNotu(mySQLdb_.createdFile());
     } catch (const DbError& e) {
         mesaj = baglantiYok + e.text();
     } catch (const std::exception& e) {
         mesaj = baglantiYok + QString::fromLocal8Bit(e.what());
     }
+    mySQLdb_.waitingForLock = nullptr;  // no splash from here on
     if (!started) {
         // The splash stays on top of everything; out of the way, so it cannot cover the message.
         acilis->hide();

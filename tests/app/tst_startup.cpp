@@ -9,13 +9,18 @@
 #include "support/DeskFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace dolvera;
 
@@ -251,21 +256,29 @@ class TestStartup : public QObject {
         QTest::addColumn<bool>("localSettings");
         QTest::addColumn<int>("firmaNo");
         QTest::addColumn<QString>("hatnolari");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("dataSource");  // empty: the desk's database
+        QTest::addColumn<QString>("message");     // "@" stands for the program's folder
         QTest::newRow("firm without lines")
-            << true << 99 << QString()
+            << true << 99 << QString() << QString()
             << QStringLiteral("DİKKAT! 99 nolu firmaya ait tanımlı hat yok.\r\n Program kapatılacak...");
         QTest::newRow("Hatnolari names no line")
-            << true << fixture::kFirmaNo << QStringLiteral("55")
+            << true << fixture::kFirmaNo << QStringLiteral("55") << QString()
             << QStringLiteral("DİKKAT! 7 nolu firmaya ait tanımlı hat yok.\r\n Program kapatılacak...");
         QTest::newRow("no Vesmodolvera.ini: firm 0")
-            << false << 0 << QString()
+            << false << 0 << QString() << QString()
             << QStringLiteral("DİKKAT! 0 nolu firmaya ait tanımlı hat yok.\r\n Program kapatılacak...");
+        // A new desk starts on a new file; a mistyped name must not pass for a firm without lines.
+        QTest::newRow("mistyped Data Source: a new empty file")
+            << true << fixture::kFirmaNo << QString() << QStringLiteral("dsek.sqlite")
+            << QStringLiteral(
+                   "DİKKAT! 7 nolu firmaya ait tanımlı hat yok.\r\n Program kapatılacak...\r\n"
+                   "Veritabanı dosyası bulunamadı, boş olarak yeni oluşturuldu: @/dsek.sqlite");
     }
     void noLinesClosesWithMessage() {
         QFETCH(bool, localSettings);
         QFETCH(int, firmaNo);
         QFETCH(QString, hatnolari);
+        QFETCH(QString, dataSource);
         QFETCH(QString, message);
         QTemporaryDir dir;
         QCOMPARE(fixture::writeStartingDesk(dir.path()), QString());
@@ -273,6 +286,10 @@ class TestStartup : public QObject {
             QVERIFY(fixture::writeLocalSettings(dir.path(), firmaNo, hatnolari));
         else
             QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Vesmodolvera.ini"))));
+        if (!dataSource.isEmpty())
+            QVERIFY(fixture::writeDatabaseSettings(
+                dir.path(), QStringLiteral("Provider=SQLite;Data Source=") + dataSource));
+        message.replace(QLatin1Char('@'), QDir::toNativeSeparators(dir.path()));
 
         TFrm_main w(dir.path(), {});
         const Outcome o = runStartup(w);
@@ -340,6 +357,73 @@ class TestStartup : public QObject {
         expectConnectionFailure(dir.path());
         server.kill();
         server.waitForFinished();
+    }
+
+    // Another program holding the embedded database locked: the splash says the desk waits for it;
+    // once the lock goes the start-up goes on, held past the 10 s time-out it ends as without a
+    // connection.
+    void lockedDatabase_data() {
+        QTest::addColumn<QString>("journal");  // the file's journal mode
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("not locked: no waiting said") << "wal" << false << false;
+        QTest::newRow("WAL file in exclusive locking mode, released") << "wal" << true << true;
+        QTest::newRow("rollback-journal file in an exclusive transaction, released")
+            << "delete" << true << true;
+        QTest::newRow("held past the time-out") << "wal" << true << false;
+    }
+    void lockedDatabase() {
+        QFETCH(QString, journal);
+        QFETCH(bool, locked);
+        QFETCH(bool, released);
+        QTemporaryDir dir;
+        QCOMPARE(fixture::writeStartingDesk(dir.path()), QString());
+        const QString kilit = QStringLiteral("kilit");
+        const auto kilitKalksin = qScopeGuard([&] {
+            QSqlDatabase::database(kilit, false).close();
+            QSqlDatabase::removeDatabase(kilit);
+        });
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kilit);
+            other.setDatabaseName(dir.filePath(QStringLiteral("desk.sqlite")));
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=") + journal));
+            // In WAL mode only exclusive locking mode keeps readers out.
+            if (locked && journal == QLatin1String("wal"))
+                QVERIFY(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            if (locked) QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+
+        // Runs while the desk waits, as its splash keeps painting.
+        QString seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* splash = qobject_cast<TdlgAcilis*>(top);
+                if (!splash || splash->durum().isEmpty()) continue;
+                seen = splash->durum();
+                if (released) QSqlDatabase::database(kilit, false).close();
+            }
+        });
+        watch.start(20);
+
+        TFrm_main w(dir.path(), {});
+        const Outcome o = runStartup(w);
+        watch.stop();
+        QVERIFY(o.finished);
+        QCOMPARE(seen, locked ? QStringLiteral("Veritabanı bekleniyor...") : QString());
+        QVERIFY(!splashOpen());
+        if (!locked || released) {
+            QCOMPARE(o.messages, QStringList());
+            QVERIFY(o.started);
+            QCOMPARE(w.qryHatlar().recordCount(), 2);
+            return;
+        }
+        QVERIFY(!o.started);
+        QVERIFY2(!o.messages.isEmpty() && o.messages.first().startsWith(kBaglantiYok) &&
+                     o.messages.first().contains(QStringLiteral("database is locked")),
+                 qPrintable(o.messages.join(QLatin1Char('\n'))));
     }
 
   private:
