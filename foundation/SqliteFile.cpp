@@ -66,7 +66,8 @@ QString physicalPath(const QString& absolutePath) {
         }
         const QString next = joined(here, part);
         const QFileInfo info(next);
-        if (!info.isSymLink()) {
+        // Windows shortcuts (.lnk) are plain files to the system: only real links are followed.
+        if (!info.isSymbolicLink()) {
             here = next;
             continue;
         }
