@@ -47,34 +47,13 @@ class TestLists : public QObject {
     void initTestCase() {
         Clock::setFixed(kSimdi);
         QCOMPARE(fixture::writeStartingDesk(dir_.path()), QString());
-        Connection db(dir_.path());
-        db.settings().database = QStringLiteral("Provider=SQLite;Data Source=desk.sqlite");
-        db.open();
-        Query fis(
-            db, QStringLiteral("fis"),
-            {QStringLiteral("INSERT INTO dbo.krv_tamsel_hareketfisi (TarihSaat, Plaka, HatNo, Gidis, Donus, "
-                            "Durumu, FirmaNo)"),
-             QStringLiteral("VALUES (:T, :Plaka, :HatNo, :Gidis, :Gidis, :Durumu, :Firma)")});
-        struct Bilet {
-            QTime verildi;
-            const char* gidis;
-            const char* plaka;
-            int hatNo;
-            int durumu;
-        };
-        for (const Bilet& b :
-             {Bilet{QTime(7, 0), "07:10", "06 XY 5", 14, 0}, Bilet{QTime(9, 20), "09:30", "34 ABC 12", 12, 0},
-              Bilet{QTime(9, 50), "10:00", "34 DEF 34", 14, 0},
-              Bilet{QTime(9, 55), "10:05", "06 XY 5", 12, 1},  // cancelled
-              Bilet{QTime(10, 10), "10:20", "06 XY 5", 12, 0}}) {
-            fis.setParam(QStringLiteral("T"), QDateTime(kGun, b.verildi));
-            fis.setParam(QStringLiteral("Plaka"), QString::fromUtf8(b.plaka));
-            fis.setParam(QStringLiteral("HatNo"), b.hatNo);
-            fis.setParam(QStringLiteral("Gidis"), QString::fromLatin1(b.gidis));
-            fis.setParam(QStringLiteral("Durumu"), b.durumu);
-            fis.setParam(QStringLiteral("Firma"), fixture::kFirmaNo);
-            fis.exec();
-        }
+        QCOMPARE(fixture::writeTickets(
+                     dir_.path(), {{QDateTime(kGun, QTime(7, 0)), "07:10", "06 XY 5", 14},
+                                   {QDateTime(kGun, QTime(9, 20)), "09:30", "34 ABC 12"},
+                                   {QDateTime(kGun, QTime(9, 50)), "10:00", "34 DEF 34", 14},
+                                   {QDateTime(kGun, QTime(9, 55)), "10:05", "06 XY 5", 12, 1},  // cancelled
+                                   {QDateTime(kGun, QTime(10, 10)), "10:20", "06 XY 5"}}),
+                 QString());
     }
 
     void cleanupTestCase() { Clock::reset(); }

@@ -37,24 +37,10 @@ class TestTarihce : public QObject {
     void initTestCase() {
         Clock::setFixed(kSimdi);
         QCOMPARE(fixture::writeStartingDesk(dir_.path()), QString());
-        Connection db(dir_.path());
-        db.settings().database = QStringLiteral("Provider=SQLite;Data Source=desk.sqlite");
-        db.open();
-        Query fis(
-            db, QStringLiteral("fis"),
-            {QStringLiteral("INSERT INTO dbo.krv_tamsel_hareketfisi (TarihSaat, Plaka, HatNo, Gidis, Donus, "
-                            "Durumu, FirmaNo, FisGidisTS, FisDonusTS)"),
-             QStringLiteral("VALUES (:T, :Plaka, 12, :Gidis, :Gidis, 0, :Firma, :GTS, :GTS)")});
         // One ticket in the bell list's hour, one issued early in the morning.
-        for (const auto& [verildi, gidis, plaka] :
-             {std::tuple{QTime(10, 5), "10:20", "34 ABC 12"}, std::tuple{QTime(6, 0), "06:30", "06 XY 5"}}) {
-            fis.setParam(QStringLiteral("T"), QDateTime(kGun, verildi));
-            fis.setParam(QStringLiteral("Plaka"), QString::fromLatin1(plaka));
-            fis.setParam(QStringLiteral("Gidis"), QString::fromLatin1(gidis));
-            fis.setParam(QStringLiteral("Firma"), fixture::kFirmaNo);
-            fis.setParam(QStringLiteral("GTS"), QDateTime(kGun, QTime::fromString(gidis, "HH:mm")));
-            fis.exec();
-        }
+        QCOMPARE(fixture::writeTickets(dir_.path(), {{QDateTime(kGun, QTime(10, 5)), "10:20", "34 ABC 12"},
+                                                     {QDateTime(kGun, QTime(6, 0)), "06:30", "06 XY 5"}}),
+                 QString());
     }
 
     void cleanupTestCase() { Clock::reset(); }

@@ -93,6 +93,33 @@ QString writeStartingDesk(const QString& dir) {
         {QStringLiteral("34 ABC 12"), QStringLiteral("34 DEF 34"), QStringLiteral("06 XY 5")});
 }
 
+QString writeTickets(const QString& dir, const QList<Ticket>& tickets) {
+    try {
+        dolvera::Connection db(dir);
+        db.settings().database = QStringLiteral("Provider=SQLite;Data Source=desk.sqlite");
+        db.open();
+        dolvera::Query fis(
+            db, QStringLiteral("fis"),
+            {QStringLiteral("INSERT INTO dbo.krv_tamsel_hareketfisi (TarihSaat, Plaka, HatNo, Gidis, Donus, "
+                            "Durumu, FirmaNo, FisGidisTS, FisDonusTS)"),
+             QStringLiteral("VALUES (:T, :Plaka, :HatNo, :Gidis, :Gidis, :Durumu, :Firma, :GTS, :GTS)")});
+        for (const Ticket& t : tickets) {
+            fis.setParam(QStringLiteral("T"), t.issued);
+            fis.setParam(QStringLiteral("Plaka"), t.plate);
+            fis.setParam(QStringLiteral("HatNo"), t.hatNo);
+            fis.setParam(QStringLiteral("Gidis"), t.departure);
+            fis.setParam(QStringLiteral("Durumu"), t.durumu);
+            fis.setParam(QStringLiteral("Firma"), kFirmaNo);
+            fis.setParam(QStringLiteral("GTS"),
+                         QDateTime(t.issued.date(), QTime::fromString(t.departure, QStringLiteral("HH:mm"))));
+            fis.exec();
+        }
+    } catch (const dolvera::DbError& e) {
+        return e.text();
+    }
+    return QString();
+}
+
 quint16 closedPort() {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,19 @@ QString writeSqliteDatabase(const QString& dir, const QString& file, int firmaNo
 // in desk.sqlite. An error text, empty on success.
 inline constexpr int kFirmaNo = 7;
 QString writeStartingDesk(const QString& dir);
+
+// A ticket already issued at the starting desk, departing on the day it was issued at `departure`
+// (hh:mm); the departure's date-time goes to FisGidisTS and FisDonusTS.
+struct Ticket {
+    QDateTime issued;
+    QString departure;
+    QString plate;
+    int hatNo = 12;
+    int durumu = 0;
+};
+
+// Adds the tickets to the starting desk's database in dir. An error text, empty on success.
+QString writeTickets(const QString& dir, const QList<Ticket>& tickets);
 
 // A TCP port on 127.0.0.1 that nothing listens on.
 quint16 closedPort();
