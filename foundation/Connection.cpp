@@ -165,6 +165,9 @@ void Connection::openSqlite(const QString& file) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) throw DbError(errorText(q.lastError()));
         q.finish();
+        // A printed ticket must survive a power cut: every commit waits for the disk. Set here rather
+        // than left to how the SQLite library was built (some builds default WAL files to NORMAL).
+        if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) throw DbError(errorText(q.lastError()));
         applySchema(*this);
     } catch (...) {
         close();
@@ -225,7 +228,15 @@ Transaction::Transaction(Connection& db) : db_(db) {
     if (db_.inTransaction_)
         throw DbError(QStringLiteral("Açık bir veritabanı işleminin içinde ikincisi başlatılamaz."));
     QSqlDatabase handle = db_.database();
-    if (!handle.transaction()) throw DbError(errorText(handle.lastError()));
+    if (db_.isSqlite()) {
+        // Takes the write lock at once, waiting for another desk within the busy time-out. A deferred
+        // BEGIN would take it at the first write, and a transaction that read first would then fail
+        // at once with "database is locked" when another desk had written meanwhile.
+        QSqlQuery begin(handle);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw DbError(errorText(begin.lastError()));
+    } else if (!handle.transaction()) {
+        throw DbError(errorText(handle.lastError()));
+    }
     db_.inTransaction_ = true;
 }
 

@@ -4,6 +4,8 @@
 #include "Query.h"
 #include "TestDb.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace dolvera;
@@ -64,6 +66,38 @@ class TestTransaction : public QObject {
         QCOMPARE(rows(*other, table), kept);
         insertDraw(*t.db);
         QCOMPARE(rows(*secondDesk(t), table), kept + 1);
+    }
+
+    // Another desk cannot write from the moment a transaction begins (so one that reads before it
+    // writes never finds its snapshot outdated), and can again once it ends.
+    void takesTheWriteLockAtOnce() {
+        TestDb t;
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(t.file());
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(other.open());
+        const QString write =
+            QStringLiteral("INSERT INTO krv_tamsel_Tombala (FirmId, Tarih) VALUES (2, '2021-06-28')");
+        {
+            Transaction tr(*t.db);
+            QSqlQuery q(other);
+            QVERIFY(!q.exec(write));
+            QVERIFY2(q.lastError().text().contains(QLatin1String("locked")),
+                     qPrintable(q.lastError().text()));
+        }
+        QSqlQuery q(other);
+        QVERIFY2(q.exec(write), qPrintable(q.lastError().text()));
+        q.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
+    // Commits wait for the disk, whatever the SQLite library's own default.
+    void durableCommits() {
+        TestDb t;
+        QCOMPARE(t.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);  // FULL
+        QCOMPARE(t.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     }
 
     // One at a time: a second transaction inside the first is refused and the first still commits.
