@@ -30,6 +30,9 @@ class SqliteDialect : public SqlDialect {
     static QString formatDateTime(const QDateTime& dt);
 };
 
+// The translation behind SqliteDialect::translate (SqliteTranslation.cpp).
+QString translateToSqlite(const QString& tsql);
+
 // The tracking service's procedure as the embedded database carries it out.
 QStringList routeTicketInsertLines();
 QStringList routeLogInsertLines();

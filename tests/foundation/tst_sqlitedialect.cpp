@@ -50,11 +50,44 @@ class TestSqliteDialect : public QObject {
         QTest::newRow("top in a plain select goes after order by")
             << "SELECT TOP 2 Id FROM x ORDER BY Id DESC"
             << "SELECT Id FROM x ORDER BY Id DESC LIMIT 2";
+        QTest::newRow("nested top and cast")
+            << "SELECT TOP 2 Id FROM (SELECT TOP (1) Id FROM x WHERE CAST(CAST(d AS Date) AS date) = ?) "
+               "ORDER BY Id"
+            << "SELECT Id FROM (SELECT Id FROM x WHERE date(date(d)) = ? LIMIT 1) ORDER BY Id LIMIT 2";
+        // Literals that look like the rewritten forms stay as written, and the real ones after them
+        // are still rewritten.
+        QTest::newRow("top and cast inside literals")
+            << "SELECT 'SELECT TOP 1 x', 'CAST(y AS Date)', 'CAST(', CAST(z AS Date) FROM x"
+            << "SELECT 'SELECT TOP 1 x', 'CAST(y AS Date)', 'CAST(', date(z) FROM x";
+        QTest::newRow("parenthesis inside a literal") << "SELECT TOP 1 a FROM (SELECT ')' AS a) ORDER BY a"
+                                                      << "SELECT a FROM (SELECT ')' AS a) ORDER BY a LIMIT 1";
     }
     void translate() {
         QFETCH(QString, tsql);
         QFETCH(QString, sqlite);
         QCOMPARE(SqliteDialect().translate(tsql), sqlite);
+    }
+
+    // A statement of more than a megabyte: many members of a union, casts nested deeply. The
+    // translation passes over the text once and takes a fraction of a second; one that went over the
+    // rest of the text again at every place it looked at (as it once did) takes many minutes, past
+    // the test's time limit.
+    void longStatement() {
+        const int members = 16000;
+        const int depth = 20000;
+        const QString member = QStringLiteral(
+            "SELECT TOP(1) a, b, (c), 'd' FROM dbo.t WITH (NOLOCK) WHERE CAST(e AS Date) = ? ");
+        const QString translated =
+            QStringLiteral("SELECT * FROM (SELECT a, b, (c), 'd' FROM t WHERE date(e) = ? LIMIT 1) ");
+        QStringList in(members, member);
+        QStringList out(members, translated);
+        in << QStringLiteral("SELECT ") + QStringLiteral("CAST(").repeated(depth) + QStringLiteral("v") +
+                  QStringLiteral(" AS Date)").repeated(depth);
+        out << QStringLiteral("SELECT ") + QStringLiteral("date(").repeated(depth) + QStringLiteral("v") +
+                   QStringLiteral(")").repeated(depth);
+        const QString tsql = in.join(QStringLiteral("UNION ALL\n"));
+        QVERIFY(tsql.size() > 1000000);
+        QCOMPARE(SqliteDialect().translate(tsql), out.join(QStringLiteral("UNION ALL\n")));
     }
 
     // The server functions answer from the desk's clock and count boundaries like the server.
