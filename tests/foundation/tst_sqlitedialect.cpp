@@ -68,17 +68,18 @@ class TestSqliteDialect : public QObject {
         QCOMPARE(SqliteDialect().translate(tsql), sqlite);
     }
 
-    // A statement of more than a megabyte: many members of a union, casts nested deeply. The
-    // translation passes over the text once and takes a fraction of a second; one that went over the
-    // rest of the text again at every place it looked at (as it once did) takes many minutes, past
+    // A statement of a few megabytes: many members of a union, casts nested deeply. The translation
+    // passes over the text once and takes well under a second; one that went over the rest of the
+    // text again at every place it looked at (as it once did) takes some twenty minutes, far past
     // the test's time limit.
     void longStatement() {
-        const int members = 16000;
-        const int depth = 20000;
+        const int members = 36000;
+        const int depth = 40000;
         const QString member = QStringLiteral(
-            "SELECT TOP(1) a, b, (c), 'd' FROM dbo.t WITH (NOLOCK) WHERE CAST(e AS Date) = ? ");
-        const QString translated =
-            QStringLiteral("SELECT * FROM (SELECT a, b, (c), 'd' FROM t WHERE date(e) = ? LIMIT 1) ");
+            "SELECT TOP(1) a,b,c,d,e,f,g,h,i,j,k,l,m,(n),'o' FROM dbo.t WITH (NOLOCK) WHERE CAST(e AS Date) "
+            "= ? ");
+        const QString translated = QStringLiteral(
+            "SELECT * FROM (SELECT a,b,c,d,e,f,g,h,i,j,k,l,m,(n),'o' FROM t WHERE date(e) = ? LIMIT 1) ");
         QStringList in(members, member);
         QStringList out(members, translated);
         in << QStringLiteral("SELECT ") + QStringLiteral("CAST(").repeated(depth) + QStringLiteral("v") +
@@ -86,7 +87,7 @@ class TestSqliteDialect : public QObject {
         out << QStringLiteral("SELECT ") + QStringLiteral("date(").repeated(depth) + QStringLiteral("v") +
                    QStringLiteral(")").repeated(depth);
         const QString tsql = in.join(QStringLiteral("UNION ALL\n"));
-        QVERIFY(tsql.size() > 1000000);
+        QVERIFY(tsql.size() > 4000000);
         QCOMPARE(SqliteDialect().translate(tsql), out.join(QStringLiteral("UNION ALL\n")));
     }
 
