@@ -99,7 +99,16 @@ QString outsideLiterals(const QString& sql, Fn fn) {
     return out + fn(code);
 }
 
+// Whether a piece of code holds a word the rewrites of translateCode look for (compared without
+// regard to case, as the patterns compare). Most pieces between literals hold none.
+bool mentionsRewrittenWord(const QString& code) {
+    for (const char* word : {"with", "dbo", "stock", "tracking", "date", "convert"})
+        if (code.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 QString translateCode(const QString& code) {
+    if (!mentionsRewrittenWord(code)) return code;
     static const QRegularExpression nolock(QStringLiteral("\\s*\\bWITH\\s*\\(\\s*NOLOCK\\s*\\)"), kCaseless);
     static const QRegularExpression dbo(
         QStringLiteral("(?<![\\w.\\]])(?:\\[?KRV\\]?\\s*\\.\\s*)?\\[?dbo\\]?\\s*\\.\\s*\\[?(\\w+)\\]?"),
