@@ -220,8 +220,9 @@ struct TopMember {
     qsizetype start;      // "SELECT TOP n " begins
     qsizetype bodyStart;  // and ends
     QString n;
-    bool compound;  // a member of a UNION, EXCEPT or INTERSECT
-    int depth;      // parentheses around it
+    bool compound;           // a member of a UNION, EXCEPT or INTERSECT
+    int depth;               // parentheses around it
+    std::size_t levelFirst;  // the first open member on the same level
 };
 
 struct Edit {
@@ -262,11 +263,7 @@ QString rewriteTop(const QString& s) {
         open.resize(first);
     };
     // The members that stand on the innermost open level.
-    const auto levelStart = [&] {
-        std::size_t first = open.size();
-        while (first > 0 && open[first - 1].depth == open.back().depth) --first;
-        return first;
-    };
+    const auto levelStart = [&] { return open.back().levelFirst; };
 
     int depth = 0;
     qsizetype quietUntil = 0;  // no member ends before this (the rest of a run of blanks)
@@ -305,9 +302,10 @@ QString rewriteTop(const QString& s) {
             const qsizetype from = std::max<qsizetype>(i - 1, 0);
             const QRegularExpressionMatch m = matchAt(top, s, from, i, to + 1);
             if (m.hasMatch()) {
-                open.push_back({i, from + m.capturedEnd(),
-                                m.captured(1).isEmpty() ? m.captured(2) : m.captured(1),
-                                followsSetOperator(s, i), depth});
+                const bool sameLevel = !open.empty() && open.back().depth == depth;
+                open.push_back(
+                    {i, from + m.capturedEnd(), m.captured(1).isEmpty() ? m.captured(2) : m.captured(1),
+                     followsSetOperator(s, i), depth, sameLevel ? open.back().levelFirst : open.size()});
                 i = from + m.capturedEnd() - 1;
             }
         }
