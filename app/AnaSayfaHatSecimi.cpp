@@ -51,7 +51,8 @@ void TFrm_main::hatSecBagla() {
     connect(Comm_, &Comm::linkLost, this,
             [this](const QString& neden) { statusBar()->showMessage(kOkuyucuKoptu + neden); });
     connect(Comm_, &Comm::linkRestored, this, [this] {
-        if (statusBar()->currentMessage().startsWith(kOkuyucuKoptu))
+        const QString mesaj = statusBar()->currentMessage();
+        if (mesaj.startsWith(kOkuyucuKoptu) || mesaj.startsWith(kOkuyucuAcilamadi))
             statusBar()->showMessage(kOkuyucuDondu, kOkuyucuDonduMs);
     });
 

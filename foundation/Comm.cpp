@@ -45,8 +45,11 @@ QString Comm::portName() const {
 
 bool Comm::open() {
     if (port_->isOpen()) return true;
-    if (!openPort()) return false;
     wanted_ = true;
+    if (!openPort()) {
+        reopen_->start();
+        return false;
+    }
     reopen_->stop();
     return true;
 }

@@ -26,9 +26,10 @@ class Comm : public QObject {
     QString portName() const;
     int baudRate() const { return baud_; }
 
-    // False when the port is missing or in use (errorString() says why). An open link stays as it
-    // is (true). Bytes that came while the link was closed are dropped, so an old tap never starts
-    // an issue.
+    // False when the port is missing or in use (errorString() says why); it is then tried again
+    // every second until close(), and linkRestored when it opens (a reader plugged in late). An open
+    // link stays as it is (true). Bytes that came while the link was closed are dropped, so an old
+    // tap never starts an issue.
     bool open();
     QString errorString() const { return error_; }
     // Also ends the reopening of a lost link; nothing when already closed.

@@ -69,6 +69,7 @@ class TestCardFrame : public QObject {
     void missingBusyAndRepeatedCalls();
     void readerGone_data();
     void readerGone();
+    void readerPluggedInLate();
     void sendData();
     void cardtapTool_data();
     void cardtapTool();
@@ -361,6 +362,22 @@ void TestCardFrame::readerGone() {
     QVERIFY(link.reader.tap(kFrame));
     awaitChunks(link.spy, 1);
     QCOMPARE(link.chunks(), QList<QByteArray>{kFrame});
+}
+
+// A reader missing when the link is first opened is taken when it appears, while still wanted.
+void TestCardFrame::readerPluggedInLate() {
+    VirtualReader reader;
+    Comm comm;
+    QSignalSpy spy(&comm, &Comm::receiveData);
+    QSignalSpy restored(&comm, &Comm::linkRestored);
+    comm.configure(1, 9600, reader.deskEnd());
+    QVERIFY(!comm.open());
+    QVERIFY(reader.start());
+    QTRY_VERIFY_WITH_TIMEOUT(comm.isOpen(), 5000);
+    QCOMPARE(restored.size(), 1);
+    QVERIFY(reader.tap(kFrame));
+    awaitChunks(spy, 1);
+    QCOMPARE(spy.first().first().toByteArray(), kFrame);
 }
 
 void TestCardFrame::sendData() {
