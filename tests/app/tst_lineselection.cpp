@@ -8,6 +8,7 @@
 #include "PrinterChoice.h"
 #include "Query.h"
 #include "support/DeskFixture.h"
+#include "support/StartWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -79,10 +80,7 @@ class TestLineSelection : public QObject {
 
     void pickLines() {
         TFrm_main w(dir_.path(), {});
-        QSignalSpy started(&w, &TFrm_main::startupFinished);
-        w.show();
-        QVERIFY(started.wait(30000));
-        QVERIFY(started.first().first().toBool());
+        QVERIFY(fixture::startWindow(w));
         QCOMPARE(w.tarifeler().HatSayisi, 10);
         auto* pages = w.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
 

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Query.h"
 #include "support/DeskFixture.h"
+#include "support/StartWindow.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -60,10 +61,7 @@ class TestLists : public QObject {
 
     void gridsShowTheLists() {
         TFrm_main w(dir_.path(), {});
-        QSignalSpy started(&w, &TFrm_main::startupFinished);
-        w.show();
-        QVERIFY(started.wait(30000));
-        QVERIFY(started.first().first().toBool());
+        QVERIFY(fixture::startWindow(w));
 
         // Bell list: the hour around now, departure / plate / line, the present departure selected.
         auto* zil = w.findChild<QTableView*>(QStringLiteral("DBGrid5"));

@@ -13,6 +13,7 @@
 #include "Tombala.h"
 #include "VirtualReader.h"
 #include "support/DeskFixture.h"
+#include "support/StartWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,8 +36,8 @@ namespace {
 
 const QDateTime kSimdi(QDate(2021, 3, 24), QTime(7, 20, 30));  // a Wednesday
 const QString kOkuyucuYok = QStringLiteral("DİKKAT! Kart okuyucu açılamadı, kart okunamaz: ");
-const QString kOkuyucuKoptu =
-    QStringLiteral("DİKKAT! Kart okuyucu bağlantısı koptu, kart okunamaz; okuyucu takılınca yeniden açılır: ");
+const QString kOkuyucuKoptu = QStringLiteral(
+    "DİKKAT! Kart okuyucu bağlantısı koptu, kart okunamaz; okuyucu takılınca yeniden açılır: ");
 
 // The reader's frame of a card: "$RF ", the id bytes, one closing byte.
 QByteArray cerceve(const QByteArray& kart) {
@@ -79,10 +80,7 @@ class TestMainWindow : public QObject {
                                             QStringLiteral("okuyucu")));
         w_ = std::make_unique<TFrm_main>(dir_->path(), QStringList());
         w_->resize(1280, 800);
-        QSignalSpy started(w_.get(), &TFrm_main::startupFinished);
-        w_->show();
-        QVERIFY(started.wait(30000));
-        QVERIFY(started.first().first().toBool());
+        QVERIFY(fixture::startWindow(*w_));
         pages_ = w_->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     }
 

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "Query.h"
 #include "support/DeskFixture.h"
+#include "support/StartWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,10 +48,7 @@ class TestTarihce : public QObject {
 
     void zilListesiCiftTiklama() {
         TFrm_main w(dir_.path(), {});
-        QSignalSpy started(&w, &TFrm_main::startupFinished);
-        w.show();
-        QVERIFY(started.wait(30000));
-        QVERIFY(started.first().first().toBool());
+        QVERIFY(fixture::startWindow(w));
         auto* zil = w.findChild<QTableView*>(QStringLiteral("DBGrid5"));
         QCOMPARE(zil->model()->rowCount(), 1);
 
