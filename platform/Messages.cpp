@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "Journal.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -11,7 +13,7 @@ Messages::Handler& handler() {
     return h;
 }
 
-bool show(Messages::Kind kind, const QString& text) {
+bool ask(Messages::Kind kind, const QString& text) {
     if (handler()) return handler()(kind, text);
     QWidget* parent = QApplication::activeWindow();
     const QString title = QApplication::applicationDisplayName();
@@ -30,6 +32,28 @@ bool show(Messages::Kind kind, const QString& text) {
                                          QMessageBox::Yes) == QMessageBox::Yes;
     }
     return false;
+}
+
+// Every box goes to the journal too; a question with the answer given.
+bool show(Messages::Kind kind, const QString& text) {
+    switch (kind) {
+        case Messages::Kind::Information:
+            Journal::write(QStringLiteral("Bilgi: ") + text);
+            break;
+        case Messages::Kind::Warning:
+            Journal::write(QStringLiteral("Uyarı: ") + text);
+            break;
+        case Messages::Kind::Error:
+            Journal::write(QStringLiteral("Hata: ") + text);
+            break;
+        case Messages::Kind::Question:
+            break;
+    }
+    const bool yes = ask(kind, text);
+    if (kind == Messages::Kind::Question)
+        Journal::write(QStringLiteral("Soru: ") + text +
+                       (yes ? QStringLiteral(" -> Evet") : QStringLiteral(" -> Hayır")));
+    return yes;
 }
 
 }  // namespace
