@@ -20,6 +20,7 @@ QList<CatalogEntry> deskCatalog() {
         {QStringLiteral("qryYakinKayit"), qryYakinKayitLines(), {}, {}},
         {QStringLiteral("qryFisKayitNo"), qryFisKayitNoLines(), {}, {}},
         {QStringLiteral("qryFisKaydet"), qryFisKaydetLines(), {}, QStringLiteral("KayitNo")},
+        {QStringLiteral("qryFisSahibi"), qryFisSahibiLines(), {}, {}},
         {QStringLiteral("insGrup"), insGrupLines(), {}, QStringLiteral("GrupNo")},
         {QStringLiteral("qryMax"), qryMaxLines(), {}, {}},
         {QStringLiteral("qryVersiyon"), qryVersiyonLines(), {}, {}},

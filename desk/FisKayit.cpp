@@ -48,6 +48,15 @@ QStringList qryMaxLines() {
     };
 }
 
+QStringList qryFisSahibiLines() {
+    return {
+        QStringLiteral("SELECT TOP(1) Plaka, TarihSaat FROM dbo.krv_tamsel_hareketfisi WITH (NOLOCK)"),
+        QStringLiteral("WHERE FirmaNo = :FirmaNo AND HatNo = :HatNo AND Gidis = :Gidis"),
+        QStringLiteral("  AND FisGidisTS = :FisGidisTS AND Durumu = 0"),
+        QStringLiteral("ORDER BY KayitNo"),
+    };
+}
+
 bool CiftFisReddi(const QString& hataMetni) {
     // SQL Server (2601) names the index in any language; SQLite names the index's columns.
     static const QString sqlite = QStringLiteral(
@@ -110,16 +119,47 @@ bool FisKayit::FisKaydet(const QString& plaka, const QString& hatNo, const QStri
         FisNo = int(q.execInsert(QStringLiteral("KayitNo")));
     } catch (const DbError& e) {
         if (!CiftFisReddi(e.text())) throw;
-        const QString hatAdi = hat.HatNo == hatNumarasi ? hat.HatAdi.toString().trimmed() : QString();
-        reddetmeMetni_ = QStringLiteral(
-                             "DİKKAT! %1 numaralı hattın%2 %3 tarihli %4 seferi için geçerli bir fiş "
-                             "zaten var; başka bir masa aynı anda vermiş olabilir. Fiş verilmedi.")
-                             .arg(QString::number(hatNumarasi),
-                                  hatAdi.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(hatAdi),
-                                  KisaTarih(gidisTS.date()), gidis);
+        reddetmeMetni_ = reddetmeMetniYaz(
+            hatNumarasi, hat.HatNo == hatNumarasi ? hat.HatAdi.toString().trimmed() : QString(), gidis,
+            gidisTS);
         return false;
     }
     return true;
+}
+
+QString FisKayit::reddetmeMetniYaz(int hatNumarasi, const QString& hatAdi, const QString& gidis,
+                                   const QDateTime& gidisTS) {
+    const QString sefer = QStringLiteral("%1 numaralı hattın%2 %3 tarihli %4 seferi")
+                              .arg(QString::number(hatNumarasi),
+                                   hatAdi.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(hatAdi),
+                                   KisaTarih(gidisTS.date()), gidis);
+    // The holder may be a ticket whose plate has left the firm: the duplicate check cannot see it and
+    // offers no cancellation, so the dispatcher has to be told which ticket blocks and where it goes.
+    QString plaka;
+    QDateTime verildi;
+    try {
+        Query q(db_, QStringLiteral("qryFisSahibi"), qryFisSahibiLines());
+        q.setParam(QStringLiteral("FirmaNo"), settings_.FirmaNo);
+        q.setParam(QStringLiteral("HatNo"), hatNumarasi);
+        q.setParam(QStringLiteral("Gidis"), gidis);
+        q.setParam(QStringLiteral("FisGidisTS"), gidisTS);
+        q.open();
+        if (!q.eof()) {
+            plaka = q.value(QStringLiteral("Plaka")).toString();
+            verildi = q.value(QStringLiteral("TarihSaat")).toDateTime();
+        }
+    } catch (const DbError&) {
+        // The refusal stands either way; only its holder stays unnamed.
+    }
+    const QString sahibi = plaka.isNull()
+                               ? QStringLiteral(" için geçerli bir fiş zaten var.")
+                               : QStringLiteral(" için ") + plaka + QStringLiteral(" plakalı araca ") +
+                                     KisaTarih(verildi.date()) + QLatin1Char(' ') + UzunSaat(verildi) +
+                                     QStringLiteral(" saatinde verilmiş geçerli bir fiş var.");
+    return sefer + sahibi +
+           QStringLiteral(
+               " Fiş verilmedi.\r\nBu sefere fiş vermek için önce o fişi \"Günlük Fiş Listesi\" "
+               "penceresinden iptal ediniz.");
 }
 
 bool FisKayit::SeferKaydet(const QString& hatNo, const QString& gidis, const QString& donus) {

@@ -22,6 +22,9 @@ QStringList insGrupLines();
 QStringList qryMaxLines();
 // The tracking service's procedure that registers one trip leg.
 inline constexpr char kSeferKayitProseduru[] = "dbo.SPInsertRouteTicketWithFisNoByKIOSK";
+// The valid ticket that holds a departure, by the refusal's own key: no vehicle join, so a ticket whose
+// plate has left the firm is found too. Parameters FirmaNo, HatNo, Gidis, FisGidisTS.
+QStringList qryFisSahibiLines();
 // The index behind the refusal; the server names it in its error.
 inline constexpr char kCiftFisIndeksi[] = "UX_krv_tamsel_hareketfisi_ValidDeparture";
 
@@ -38,8 +41,9 @@ class FisKayit {
     // The ticket row of the selected slot's current departure; sets FisNo to this row's own KayitNo
     // (-1 until a row is written). Database errors (and a hatNo that is not a number) are thrown as
     // DbError. Returns false, with nothing written, only when the database refuses the row as a second
-    // valid ticket of the same departure; reddetmeMetni() then says which departure and that no ticket
-    // was issued (empty after a success).
+    // valid ticket of the same departure; reddetmeMetni() then says which departure, which plate holds
+    // it since when, that no ticket was issued and where that ticket can be cancelled (empty after a
+    // success).
     bool FisKaydet(const QString& plaka, const QString& hatNo, const QString& gidis, const QString& donus,
                    int gidisRotaId, int donusRotaId, const QDateTime& gidisTS, const QDateTime& donusTS);
     const QString& reddetmeMetni() const { return reddetmeMetni_; }
@@ -62,6 +66,10 @@ class FisKayit {
     void GrupSec(int n);
 
   private:
+    // The refusal's text; names the holder when it can still be read.
+    QString reddetmeMetniYaz(int hatNumarasi, const QString& hatAdi, const QString& gidis,
+                             const QDateTime& gidisTS);
+
     Connection& db_;
     Query& qryHatlar_;
     Query& qryPlaka_;

@@ -248,23 +248,29 @@ class TestFisKayit : public QObject {
     }
 
     // A second valid ticket of the same departure is refused by the database: false, nothing written,
-    // a text naming the departure. Anything that is not that same departure is issued.
+    // a text naming the departure, its holder and where to cancel it; also when the holder's plate has
+    // left the firm (the duplicate check does not see such a ticket). Anything that is not that same
+    // departure is issued.
     void secondValidTicketRefused_data() {
-        QTest::addColumn<QString>("ilkFis");  // how the first ticket differs, applied after it is written
+        QTest::addColumn<QString>("ilkFis");  // run after the first ticket is written
         QTest::addColumn<bool>("reddedilir");
         QTest::newRow("same departure, other vehicle") << "" << true;
-        QTest::newRow("first one cancelled") << "Durumu = 1" << false;
-        QTest::newRow("other day") << "FisGidisTS = '2021-03-24 07:30:00.000'" << false;
-        QTest::newRow("other line") << "HatNo = 14" << false;
-        QTest::newRow("other firm") << "FirmaNo = 2" << false;
-        QTest::newRow("other departure") << "Gidis = '07:45'" << false;
+        QTest::newRow("holder's plate left the firm")
+            << "UPDATE Stock.Device SET FirmId = 2 WHERE LicensePlate = '17 TK 1021'" << true;
+        const QString fis = QStringLiteral("UPDATE dbo.krv_tamsel_hareketfisi SET ");
+        QTest::newRow("first one cancelled") << fis + "Durumu = 1" << false;
+        QTest::newRow("other day") << fis + "FisGidisTS = '2021-03-24 07:30:00.000'" << false;
+        QTest::newRow("other line") << fis + "HatNo = 14" << false;
+        QTest::newRow("other firm") << fis + "FirmaNo = 2" << false;
+        QTest::newRow("other departure") << fis + "Gidis = '07:45'" << false;
     }
     void secondValidTicketRefused() {
         QFETCH(QString, ilkFis);
         QFETCH(bool, reddedilir);
         Masa m;
         QVERIFY(m.kaydet(kPlaka));
-        if (!ilkFis.isEmpty()) m.t.exec("UPDATE dbo.krv_tamsel_hareketfisi SET " + ilkFis);
+        if (!ilkFis.isEmpty()) m.t.exec(ilkFis);
+        Clock::setFixed(QDateTime(kBugun, QTime(7, 26, 5)));
         const int once = m.t.scalar("SELECT COUNT(*) FROM dbo.krv_tamsel_hareketfisi").toInt();
         const bool yazildi = m.kaydet(QStringLiteral("17 TK 2042"));
         QCOMPARE(yazildi, !reddedilir);
@@ -272,11 +278,11 @@ class TestFisKayit : public QObject {
                  once + (reddedilir ? 0 : 1));
         if (reddedilir) {
             QCOMPARE(m.kayit.FisNo, -1);
-            QCOMPARE(
-                m.kayit.reddetmeMetni(),
-                QString::fromUtf8("DİKKAT! 12 numaralı hattın (Merkez - Sanayi) 25.03.2021 tarihli 07:30 "
-                                  "seferi için geçerli bir fiş zaten var; başka bir masa aynı anda vermiş "
-                                  "olabilir. Fiş verilmedi."));
+            QCOMPARE(m.kayit.reddetmeMetni(),
+                     QString::fromUtf8("12 numaralı hattın (Merkez - Sanayi) 25.03.2021 tarihli 07:30 seferi "
+                                       "için 17 TK 1021 plakalı araca 25.03.2021 07:20:00 saatinde verilmiş "
+                                       "geçerli bir fiş var. Fiş verilmedi.\r\nBu sefere fiş vermek için "
+                                       "önce o fişi \"Günlük Fiş Listesi\" penceresinden iptal ediniz."));
         } else {
             QVERIFY(m.kayit.reddetmeMetni().isEmpty());
             QCOMPARE(m.t.scalar("SELECT Plaka FROM dbo.krv_tamsel_hareketfisi WHERE KayitNo = :K",
@@ -284,6 +290,22 @@ class TestFisKayit : public QObject {
                          .toString(),
                      QStringLiteral("17 TK 2042"));
         }
+    }
+
+    // A refusal whose holder cannot be read any more (cancelled at once by another desk, or the read
+    // fails) is still a refusal; the text then names no plate.
+    void refusalWithoutAHolder() {
+        Masa m;
+        m.t.exec(
+            "CREATE TRIGGER baska_masa BEFORE INSERT ON krv_tamsel_hareketfisi BEGIN SELECT RAISE(ABORT, "
+            "'UNIQUE constraint failed: krv_tamsel_hareketfisi.FirmaNo, krv_tamsel_hareketfisi.HatNo, "
+            "krv_tamsel_hareketfisi.Gidis, krv_tamsel_hareketfisi.FisGidisTS'); END");
+        QVERIFY(!m.kaydet());
+        QCOMPARE(
+            m.kayit.reddetmeMetni(),
+            QString::fromUtf8("12 numaralı hattın (Merkez - Sanayi) 25.03.2021 tarihli 07:30 seferi için "
+                              "geçerli bir fiş zaten var. Fiş verilmedi.\r\nBu sefere fiş vermek için "
+                              "önce o fişi \"Günlük Fiş Listesi\" penceresinden iptal ediniz."));
     }
 
     // Only the guard's refusal is a "no"; every other failure of the insert is an error, and the text of
@@ -312,6 +334,8 @@ class TestFisKayit : public QObject {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("index");
         QTest::newRow("duplicate check") << qryEskiKayitLines() << QString::fromLatin1(kCiftFisIndeksi);
+        QTest::newRow("holder of a refused departure")
+            << qryFisSahibiLines() << QString::fromLatin1(kCiftFisIndeksi);
         QTest::newRow("near-ticket check")
             << qryYakinKayitLines() << "IX_krv_tamsel_hareketfisi_Plaka_FisGidisTS";
         QTest::newRow("bell list") << qryZilLines() << "IX_krv_tamsel_hareketfisi_FirmaNo_TarihSaat";
