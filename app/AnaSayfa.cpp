@@ -248,14 +248,17 @@ void TFrm_main::YeniVersiyonKontrol() {
 void TFrm_main::Panel8Click() {
     // The registration window reads cards on its own link to the same port.
     Comm_->close();
-    // The steps below follow however the window closes, also when it cannot open (its vehicle list
-    // failed); that error is shown after them.
-    QString hata;
-    try {
-        TfrmKartTanitma pencere(mySQLdb_, settings_, programDir_, this);
-        pencere.exec();
-    } catch (const DbError& e) {
-        hata = e.text();
+    {
+        std::unique_ptr<TfrmKartTanitma> pencere;
+        try {
+            pencere = std::make_unique<TfrmKartTanitma>(mySQLdb_, settings_, programDir_, this);
+        } catch (const DbError& e) {
+            // Nothing can have been stored, so the vehicle list is left as it is: re-reading it from a
+            // database that has just failed would only fail again, hide this error and leave it closed.
+            Messages::error(QStringLiteral("DİKKAT! Kart tanıtma penceresi açılamadı: ") + e.text());
+            return;
+        }
+        pencere->exec();
     }
     // A new card counts at once.
     qryPlaka_.close();
@@ -263,7 +266,6 @@ void TFrm_main::Panel8Click() {
     // Only where a card can be issued: a card read on line selection would issue a ticket on a
     // line the dispatcher does not see.
     if (PageControl1->currentIndex() == 1 && tarifeler_->SeciliHat != 0) OkuyucuyuAc();
-    if (!hata.isEmpty()) Messages::error(hata);
 }
 
 void TFrm_main::pnlPlanlamaClick() {

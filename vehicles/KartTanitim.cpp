@@ -154,6 +154,14 @@ void TfrmKartTanitma::btnKaydetClick() {
     // Blanks around a typed id would keep the card from ever matching.
     const QString kart = Edit1->text().trimmed();
     if (kart.isEmpty() || qryPlaka_.recNo() < 0) return;
+    if (kart.size() > kKartKimligiUzunlugu) {
+        Messages::warning(
+            QStringLiteral("DİKKAT! Kart numarası en fazla %1 karakter olabilir; yazılan numara %2 "
+                           "karakter. Kart kaydedilmedi.")
+                .arg(kKartKimligiUzunlugu)
+                .arg(kart.size()));
+        return;
+    }
     const QString plaka = qryPlaka_.value(QStringLiteral("plaka")).toString();
     QString soru = plaka + QStringLiteral(" plakalı araca ") + QLatin1Char('"') + kart + QLatin1Char('"') +
                    QStringLiteral(" nolu kartı işlemek istediğinize emin misiniz?");

@@ -18,6 +18,8 @@ class Comm;
 QStringList kartTanitmaLines();
 // Stores a card for one vehicle: parameters CardID and deviceid.
 QStringList kartKaydetLines();
+// What Stock.Device.CardID takes; a longer id would be cut or refused by the server.
+inline constexpr int kKartKimligiUzunlugu = 20;
 }  // namespace dolvera
 
 // "Minibüs Kart Tanıtma": reads cards on its own link to the reader (the main window's link is closed
@@ -35,7 +37,8 @@ class TfrmKartTanitma : public QDialog {
     dolvera::Comm& comm() { return *Comm_; }
 
     void CommReceiveData(const QByteArray& chunk);
-    // Asks, then writes the card id of Edit1 to the current vehicle. A database error is thrown.
+    // Asks, then writes the card id of Edit1 to the current vehicle. An id longer than the column takes
+    // is refused with a message instead of the question. A database error is thrown.
     void btnKaydetClick();
     void done(int result) override;  // FormClose: the link closes with the window
 

@@ -115,6 +115,35 @@ class TestKartTanitim : public QObject {
         QCOMPARE(gorunen().at(w_->qryPlaka().recNo()), QStringLiteral("1002 06 XY 5 ") + kayitli);
     }
 
+    // The column takes 20 characters: a longer id, typed or pasted, is refused before the question and
+    // the vehicle keeps the card it works with.
+    void cardIdLongerThanTheColumn_data() {
+        QTest::addColumn<int>("uzunluk");
+        QTest::addColumn<bool>("kaydedilir");
+        QTest::newRow("20, what the column takes") << 20 << true;
+        QTest::newRow("21") << 21 << false;
+        QTest::newRow("1000") << 1000 << false;
+    }
+    void cardIdLongerThanTheColumn() {
+        QFETCH(int, uzunluk);
+        QFETCH(bool, kaydedilir);
+        MessageRecorder kayit;
+        kayit.answer(true);
+        sec(1001);
+        const QString kart = QString(uzunluk, QLatin1Char('7'));
+        w_->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral(" ") + kart);
+        w_->btnKaydetClick();
+        QCOMPARE(kayit.texts(),
+                 kaydedilir
+                     ? QStringList{QStringLiteral("34 ABC 12 plakalı araca \"") + kart +
+                                   QStringLiteral("\" nolu kartı işlemek istediğinize emin misiniz?")}
+                     : QStringList{QStringLiteral("DİKKAT! Kart numarası en fazla 20 karakter olabilir; "
+                                                  "yazılan numara %1 karakter. Kart kaydedilmedi.")
+                                       .arg(uzunluk)});
+        QCOMPARE(t_->scalar(QStringLiteral("SELECT CardID FROM Stock.Device WHERE Id = 1001")).toString(),
+                 kaydedilir ? kart : QStringLiteral("0A1B2C3D"));
+    }
+
     // Two vehicles may carry one card, but the question says which other vehicle has it already.
     void cardAlreadyOnAnotherVehicle() {
         MessageRecorder kayit;
