@@ -63,8 +63,9 @@ void TFrm_main::hatSecBagla() {
         else
             btnGeriAClick();
     });
-    TekrarDugmesiBagla(btnIleriA, tekrar_, OtomatikTekrar::Ileri);
-    TekrarDugmesiBagla(btnGeriA, tekrar_, OtomatikTekrar::Geri);
+    // Any mouse button holds the departure arrows; the click of a short press stays the left one's.
+    TekrarDugmesiBagla(btnIleriA, tekrar_, OtomatikTekrar::Ileri, Qt::AllButtons);
+    TekrarDugmesiBagla(btnGeriA, tekrar_, OtomatikTekrar::Geri, Qt::AllButtons);
     connect(btnIleriA, &QPushButton::clicked, this, &TFrm_main::btnIleriAClick);
     connect(btnGeriA, &QPushButton::clicked, this, &TFrm_main::btnGeriAClick);
     connect(pnlHSD, &QPushButton::clicked, this, &TFrm_main::HatSecimineDon);

@@ -81,34 +81,69 @@ bool OtomatikTekrar::calisiyor() const {
 
 namespace {
 
-// The button itself misses one way out: released off the button with no move before it (a touch
-// lifted elsewhere), it stops being down without saying so.
-class TekrarBitisi : public QObject {
+// Press and release come from the mouse events themselves: the button's pressed() is sent for the
+// left button only, and again when a held pointer slides back onto it.
+class TekrarDugmesi : public QObject {
   public:
-    TekrarBitisi(QAbstractButton* dugme, OtomatikTekrar* tekrar) : QObject(dugme), tekrar_(tekrar) {
+    TekrarDugmesi(QAbstractButton* dugme, OtomatikTekrar* tekrar, OtomatikTekrar::Yon yon,
+                  Qt::MouseButtons tuslar)
+        : QObject(dugme), dugme_(dugme), tekrar_(tekrar), yon_(yon), tuslar_(tuslar) {
         dugme->installEventFilter(this);
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool solBirakildi = event->type() == QEvent::MouseButtonRelease &&
-                                  static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-        if (tekrar_ && (solBirakildi || event->type() == QEvent::Hide)) tekrar_->birakildi();
+        if (!tekrar_) return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:  // the second press of a quick double click
+                if (bizim(event) && uzerinde(event) && dugme_->isEnabled()) {
+                    tekrar_->basildi(yon_);
+                    basili_ = true;
+                }
+                break;
+            case QEvent::MouseButtonRelease:
+                if (bizim(event)) bitir();
+                break;
+            case QEvent::MouseMove:
+                if (!uzerinde(event)) bitir();
+                break;
+            case QEvent::Hide:
+            case QEvent::EnabledChange:
+                bitir();
+                break;
+            case QEvent::ActivationChange:  // a window opened over it takes the release away
+                if (!dugme_->isActiveWindow()) bitir();
+                break;
+            default:
+                break;
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
+    bool bizim(QEvent* event) const { return (static_cast<QMouseEvent*>(event)->button() & tuslar_) != 0; }
+    bool uzerinde(QEvent* event) const {
+        return dugme_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+    }
+    // Only this button's own repeat: the other arrow shares the timer.
+    void bitir() {
+        if (basili_) tekrar_->birakildi();
+        basili_ = false;
+    }
+
+    QAbstractButton* dugme_;
     QPointer<OtomatikTekrar> tekrar_;
+    OtomatikTekrar::Yon yon_;
+    Qt::MouseButtons tuslar_;
+    bool basili_ = false;
 };
 
 }  // namespace
 
-void TekrarDugmesiBagla(QAbstractButton* dugme, OtomatikTekrar* tekrar, OtomatikTekrar::Yon yon) {
-    // The button reports pressed only for the left button on it, and released when the held pointer
-    // slides off (or the button is disabled or loses focus): its own notion of "held" is a click's.
-    QObject::connect(dugme, &QAbstractButton::pressed, tekrar, [tekrar, yon] { tekrar->basildi(yon); });
-    QObject::connect(dugme, &QAbstractButton::released, tekrar, &OtomatikTekrar::birakildi);
-    new TekrarBitisi(dugme, tekrar);
+void TekrarDugmesiBagla(QAbstractButton* dugme, OtomatikTekrar* tekrar, OtomatikTekrar::Yon yon,
+                        Qt::MouseButtons tuslar) {
+    new TekrarDugmesi(dugme, tekrar, yon, tuslar);
 }
 
 }  // namespace dolvera

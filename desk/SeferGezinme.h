@@ -52,10 +52,12 @@ class OtomatikTekrar : public QObject {
     int yon_ = Ileri;
 };
 
-// Wires an arrow button to a repeat. The repeat runs while the button is held down the way that
-// makes a click: with the left mouse button, and only while the pointer stays on it (sliding off
-// stops it, sliding back on starts it again). The button's own click makes the step of a short
-// press; a release off the button makes none. Connect clicked() to the step as usual.
-void TekrarDugmesiBagla(QAbstractButton* dugme, OtomatikTekrar* tekrar, OtomatikTekrar::Yon yon);
+// Wires an arrow button to a repeat. A press of one of tuslar on the button starts it; a release of
+// one of them, the held pointer sliding off the button, the button being hidden or disabled, or its
+// window losing the focus to another (a dialog) stops it.
+// Only a real press starts it: a held pointer sliding back onto the button does not. The button's own
+// click (left button only) makes the step of a short press. Connect clicked() to the step as usual.
+void TekrarDugmesiBagla(QAbstractButton* dugme, OtomatikTekrar* tekrar, OtomatikTekrar::Yon yon,
+                        Qt::MouseButtons tuslar = Qt::LeftButton);
 
 }  // namespace dolvera

@@ -118,28 +118,45 @@ class TestNavigation : public QObject {
         QCOMPARE(tekrar.TekrarYonu(), int(OtomatikTekrar::Ileri));
     }
 
-    // An arrow held as for a click: the left button only; a release, also one off the arrow, or the
-    // pointer sliding off stops the repeat. Script: 'p' press, 'r' release where the pointer is, 'x'
+    // An arrow held down: on the card page any mouse button, in the plate picker the left one only. A
+    // release (also one off the arrow) or the pointer sliding off stops the repeat, and only a real press
+    // starts it: sliding back on does not. Script: 'p' press, 'r' release where the pointer is, 'x'
     // release off the arrow without a move before it, 'o' slide off, 'i' slide back on, 't' one tick;
-    // 'P'/'R' press/release the right button, 'M'/'N' the middle one. Steps: ticks and clicks.
+    // 'P'/'R' press/release the right button, 'M'/'N' the middle one. Steps: ticks and clicks (a click is
+    // the left button's only).
     void arrowButtonDrivesTheRepeat_data() {
+        QTest::addColumn<bool>("herTus");  // the card page's arrows
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("running");
         QTest::addColumn<int>("steps");
-        QTest::newRow("short click") << "pr" << false << 1;
-        QTest::newRow("held two ticks") << "ptt" << true << 2;
-        QTest::newRow("held two ticks, released") << "pttr" << false << 3;
-        QTest::newRow("right button") << "Pt" << false << 0;
-        QTest::newRow("right button clicked") << "PR" << false << 0;
-        QTest::newRow("middle button clicked") << "MtN" << false << 0;
-        QTest::newRow("right button while held") << "pPtR" << true << 1;
-        QTest::newRow("slid off") << "pto" << false << 1;
-        QTest::newRow("slid off, released outside") << "ptor" << false << 1;
-        QTest::newRow("released outside unseen") << "ptx" << false << 1;
-        QTest::newRow("slid back on") << "poit" << true << 1;
-        QTest::newRow("slid back on, released") << "poir" << false << 1;
+        const auto satir = [](bool herTus, const char* ad) -> QTestData& {
+            const QString yer = herTus ? QStringLiteral("card page, ") : QStringLiteral("picker, ");
+            return QTest::newRow(qPrintable(yer + QString::fromLatin1(ad))) << herTus;
+        };
+        for (const bool herTus : {false, true}) {
+            satir(herTus, "short click") << "pr" << false << 1;
+            satir(herTus, "held two ticks") << "ptt" << true << 2;
+            satir(herTus, "held two ticks, released") << "pttr" << false << 3;
+            satir(herTus, "slid off") << "pto" << false << 1;
+            satir(herTus, "slid off, released outside") << "ptor" << false << 1;
+            satir(herTus, "released outside unseen") << "ptx" << false << 1;
+            satir(herTus, "slid back on") << "poit" << false << 0;
+            satir(herTus, "slid back on, released") << "poir" << false << 1;
+            satir(herTus, "pressed again after sliding off") << "pttoript" << true << 3;
+        }
+        satir(true, "right button held") << "Pt" << true << 1;
+        satir(true, "right button held, released") << "PttR" << false << 2;
+        satir(true, "right button clicked") << "PR" << false << 0;
+        satir(true, "middle button held, released") << "MtN" << false << 1;
+        satir(true, "right button while the left is held") << "pPtR" << false << 1;
+        satir(true, "right button slid back on") << "Poit" << false << 0;
+        satir(false, "right button") << "Pt" << false << 0;
+        satir(false, "right button clicked") << "PR" << false << 0;
+        satir(false, "middle button clicked") << "MtN" << false << 0;
+        satir(false, "right button while held") << "pPtR" << true << 1;
     }
     void arrowButtonDrivesTheRepeat() {
+        QFETCH(bool, herTus);
         QFETCH(QString, script);
         QFETCH(bool, running);
         QFETCH(int, steps);
@@ -150,7 +167,7 @@ class TestNavigation : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         OtomatikTekrar tekrar;
-        TekrarDugmesiBagla(ok, &tekrar, OtomatikTekrar::Geri);
+        TekrarDugmesiBagla(ok, &tekrar, OtomatikTekrar::Geri, herTus ? Qt::AllButtons : Qt::LeftButton);
         int adimlar = 0;
         connect(&tekrar, &OtomatikTekrar::adim, this, [&](int yon) {
             QCOMPARE(yon, int(OtomatikTekrar::Geri));
