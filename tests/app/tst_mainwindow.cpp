@@ -1,5 +1,6 @@
 // The main window around the pages: the message line when the card reader does not open, the blank
-// ticket panel, and the side windows opened from its buttons.
+// ticket panel, a torn card frame and a plate the vehicle list does not hold, and the side windows
+// opened from its buttons.
 #include "AnaSayfa.h"
 #include "Clock.h"
 #include "Connection.h"
@@ -7,6 +8,7 @@
 #include "HareketPlaniHazirlama.h"
 #include "KartTanitim.h"
 #include "Messages.h"
+#include "PlakaSec.h"
 #include "PrinterChoice.h"
 #include "Query.h"
 #include "QueryModel.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -218,6 +221,86 @@ class TestMainWindow : public QObject {
         w_->Panel8Click();
         QCOMPARE(pages_->currentIndex(), 0);
         QVERIFY(!w_->comm().isOpen());
+    }
+
+    // A registration window that cannot open (its vehicle list fails) says so, and the desk's own
+    // vehicle list stays open as it was instead of being re-read from the failing database.
+    void cardRegistrationThatCannotOpen() {
+        const int araclar = w_->qryPlaka().recordCount();
+        QVERIFY(araclar > 0);
+        exec(dir_->path(), {QStringLiteral("DROP TABLE Stock.Device")}, {});
+        MessageRecorder kayit;
+        w_->Panel8Click();
+        QCOMPARE(kayit.texts().size(), 1);
+        const QString mesaj = kayit.texts().first();
+        const QString giris = QStringLiteral("DİKKAT! Kart tanıtma penceresi açılamadı: ");
+        QVERIFY2(mesaj.startsWith(giris) && mesaj.size() > giris.size(), qPrintable(mesaj));
+        QVERIFY(w_->qryPlaka().isOpen());
+        QCOMPARE(w_->qryPlaka().recordCount(), araclar);
+        QCOMPARE(pages_->currentIndex(), 0);
+        QVERIFY(!w_->comm().isOpen());
+    }
+
+    // A torn frame, the header alone, gives an empty card id: it must not find a vehicle whose card is
+    // blank and issue it a ticket. The reader goes on listening.
+    void headerOnlyFrameIssuesNothing() {
+        QVERIFY(QFile::link(reader_.deskEnd(), QDir(dir_->path()).filePath(QStringLiteral("okuyucu"))));
+        exec(dir_->path(),
+             {QStringLiteral("UPDATE Stock.Device SET CardID = '' WHERE LicensePlate = '06 XY 5'")}, {});
+        w_->qryHatlar().moveTo(0);
+        planEkle(w_->qryHatlar().value(QStringLiteral("HatNo")).toInt());
+        w_->HatTarifeleriniYukle();
+        w_->qryPlaka().close();
+        w_->qryPlaka().open();
+        w_->qryHatlar().moveTo(0);
+        w_->HatSec();
+        QVERIFY(w_->comm().isOpen());
+        MessageRecorder kayit;
+        auto* kart = w_->findChild<QLabel*>(QStringLiteral("lbl_cartokut"));
+        QVERIFY(reader_.tap(QByteArray("$RF ")));
+        QTRY_COMPARE(kart->text(), QStringLiteral("\r\nDİKKAT! Kart geçerli değil."));
+        QCOMPARE(fisSayisi(QStringLiteral("06 XY 5")), 0);
+        QCOMPARE(kayit.texts(), QStringList());
+        QCOMPARE(pages_->currentIndex(), 1);
+        QVERIFY(w_->comm().isOpen());
+    }
+
+    // A plate chosen in the picker that the desk's vehicle list does not hold (a vehicle added after the
+    // list was read) is refused under the plate on the card page; no ticket, the page stays.
+    void plateNotInTheVehicleList() {
+        w_->qryHatlar().moveTo(0);
+        planEkle(w_->qryHatlar().value(QStringLiteral("HatNo")).toInt());
+        w_->HatTarifeleriniYukle();
+        exec(dir_->path(),
+             {QStringLiteral("INSERT INTO Stock.Device (Id, LicensePlate, CardID, FirmId) VALUES (2001, "
+                             "'01 YN 1', 'BEEF0001', :F)")},
+             {{QStringLiteral("F"), fixture::kFirmaNo}});
+        w_->qryHatlar().moveTo(0);
+        w_->HatSec();
+        QStringList pencereler;
+        QTimer bakici;
+        connect(&bakici, &QTimer::timeout, this, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || pencereler.contains(d->objectName())) return;
+            pencereler << d->objectName();
+            if (auto* sec = qobject_cast<TfrmPlakaSec*>(d))
+                while (sec->plaka() != QLatin1String("01 YN 1") && !sec->plaka().isEmpty()) {
+                    const QString once = sec->plaka();
+                    sec->btnNextClick();
+                    if (sec->plaka() == once) break;
+                }
+            d->accept();
+        });
+        bakici.start(10);
+        MessageRecorder kayit;
+        w_->Panel9Click();
+        bakici.stop();
+        QCOMPARE(pencereler, (QStringList{"frmPlakaSec", "dlgFisOnay"}));
+        QCOMPARE(w_->findChild<QLabel*>(QStringLiteral("lbl_cartokut"))->text(),
+                 QStringLiteral("01 YN 1\r\nDİKKAT! Plaka geçerli değil."));
+        QCOMPARE(fisSayisi(QStringLiteral("01 YN 1")), 0);
+        QCOMPARE(kayit.texts(), QStringList());
+        QCOMPARE(pages_->currentIndex(), 1);
     }
 
     // "Tombala" opens the tombala window over the desk's database; its printout is titled with the line
