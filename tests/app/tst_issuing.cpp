@@ -1,6 +1,7 @@
 // The whole program issuing tickets under Xvfb on the demo database, with the clock of a Monday
 // morning: a card tap issues a ticket from end to end, a second tap on the same page is not read,
 // the duplicate question answered No and the plate path answered HAYIR leave everything as it was.
+// Each test starts from the demo as written and makes the tickets it needs itself.
 #include "DeskProcess.h"
 
 #include <QDir>
@@ -23,6 +24,14 @@ class TestIssuing : public QObject {
     void initTestCase() {
         const QString hata = desk_.prepare();
         QVERIFY2(hata.isEmpty(), qPrintable(hata));
+    }
+
+    // No tickets, trips, groups or printouts of an earlier test.
+    void init() {
+        for (const char* tablo :
+             {"krv_tamsel_hareketfisi", "Tracking_RouteTicket", "Tracking_RouteLog", "krv_FisGrup"})
+            QVERIFY2(exec(QStringLiteral("DELETE FROM ") + QLatin1String(tablo)), tablo);
+        QVERIFY(QDir(desk_.path(QStringLiteral("Fisler"))).removeRecursively());
     }
 
     void cleanup() { desk_.stop(); }
@@ -69,10 +78,6 @@ class TestIssuing : public QObject {
         auto& trace = desk_.trace();
         pickFirstLine();
         QVERIFY(desk_.click(QStringLiteral("cbxHatSecimineDon"), 0.1, 0.5));
-        // The first test issued 08:00; this one takes the next departure.
-        QVERIFY(desk_.click(QStringLiteral("btnIleriA")));
-        QVERIFY2(trace.waitFor(QStringLiteral("^label lblSimdikiA 08:10$")).hasMatch(),
-                 qPrintable(trace.all()));
         const int once = ticketCount();
         QVERIFY(desk_.tap(desk_.cards().at(2).id));
         QVERIFY2(trace
@@ -90,11 +95,22 @@ class TestIssuing : public QObject {
     void duplicateAnsweredNoAndPlateAnsweredHayirChangeNothing() {
         QVERIFY2(desk_.start(kPazartesi).isEmpty(), qPrintable(desk_.trace().all()));
         auto& trace = desk_.trace();
+        // One vehicle takes 08:00 by card; back on the line, the desk offers 08:10, and the arrow goes
+        // back to 08:00.
         pickFirstLine();
-        // Forth and back to the departure the first test issued.
-        QVERIFY(desk_.click(QStringLiteral("btnIleriA")));
-        QVERIFY2(trace.waitFor(QStringLiteral("^label lblSimdikiA 08:10$")).hasMatch(),
+        QCOMPARE(trace.lastLabel(QStringLiteral("lblSimdikiA")), QStringLiteral("08:00"));
+        QVERIFY(desk_.tap(desk_.cards().at(0).id));
+        QVERIFY2(trace.waitFor(QStringLiteral("^page 0$")).hasMatch(), qPrintable(trace.all()));
+        QVERIFY2(trace.waitFor(QStringLiteral("^label lblGrupNum2 1 / 1$")).hasMatch(),
                  qPrintable(trace.all()));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(desk_.path(QStringLiteral("Fisler"))).entryList({QStringLiteral("*.pdf")}).size(), 1, 5000);
+        QCOMPARE(ticketCount(), 1);
+        // Nothing more comes up; and the next click on the line, at the same spot as the first, must not
+        // fall within the double-click time.
+        QVERIFY2(trace.quietFor(600, QStringLiteral("^(page|modal) .*$")).isEmpty(), qPrintable(trace.all()));
+        pickFirstLine();
+        QTRY_COMPARE(trace.lastLabel(QStringLiteral("lblSimdikiA")), QStringLiteral("08:10"));
         QVERIFY(desk_.click(QStringLiteral("btnGeriA")));
         QVERIFY2(trace.waitFor(QStringLiteral("^label lblSimdikiA 08:00$")).hasMatch(),
                  qPrintable(trace.all()));
@@ -143,6 +159,17 @@ class TestIssuing : public QObject {
 
     int ticketCount() {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM krv_tamsel_hareketfisi WHERE Durumu = 0"));
+    }
+
+    bool exec(const QString& sql) {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reset"));
+            db.setDatabaseName(desk_.path(QStringLiteral("demo.sqlite")));
+            ok = db.open() && QSqlQuery(db).exec(sql);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reset"));
+        return ok;
     }
 
     int scalar(const QString& sql) {
