@@ -434,15 +434,28 @@ class TestFisKontrol : public QObject {
         m.fis(kA, 14, an(kBugun, "07:30:00"), an(kBugun, "08:00:00"));
         QStringList metinler;
         QWidget* ust = nullptr;
+        bool modal = false;
+        bool tamamKapatti = false;
         QTimer::singleShot(0, [&] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w) return;
+            modal = w != nullptr;
+            if (!w) {
+                // Not modal: close whatever window is open, so the check ends and the test fails on
+                // `modal` instead of waiting for ever.
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (t != &pencere && t->isVisible()) t->close();
+                return;
+            }
             ust = w->parentWidget();
             for (const char* ad : {"labPlaka", "Label2", "Label3"})
-                metinler << w->findChild<QLabel*>(ad)->text();
-            w->findChild<QPushButton*>("btnOK")->click();
+                if (auto* l = w->findChild<QLabel*>(ad)) metinler << l->text();
+            if (auto* ok = w->findChild<QPushButton*>("btnOK")) ok->click();
+            tamamKapatti = !w->isVisible();
+            w->close();
         });
         QVERIFY(!k.YakinFisKontrol("07:45:00"));
+        QVERIFY2(modal, "the warning window was not shown modally");
+        QVERIFY(tamamKapatti);
         QCOMPARE(metinler, (QStringList{"17 TK 1021 plakalı minibüsün", "25.03.2021 07:30:00 fişi var.",
                                         "25.03.2021 07:45:00 fişi alamaz."}));
         QCOMPARE(ust, &pencere);

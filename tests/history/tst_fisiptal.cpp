@@ -1,6 +1,6 @@
 // Cancelling the ticket the history shows, by its own number, on a real embedded database with the
-// clock on Thursday 25 March 2021 (Istanbul, UTC+3). The duplicate check's search (EskiFisSilme)
-// reports success for rows it never touched; these are the cases it gets wrong.
+// clock on Thursday 25 March 2021 (Istanbul, UTC+3): the cases where the duplicate check's search by
+// departure (EskiFisSilme) would miss the row shown or take another one.
 #include "Clock.h"
 #include "Messages.h"
 #include "TarihceMasasi.h"
@@ -21,17 +21,17 @@ class TestFisIptal : public QObject {
     void init() { Clock::setFixed(QDateTime(kGun, QTime(7, 20))); }
     void cleanup() { Clock::reset(); }
 
-    // A plate that is no longer a vehicle of the firm: the search by departure does not find the
-    // ticket and says "done"; by number the ticket is cancelled (there is no vehicle to find a trip by).
+    // A plate that is no longer a vehicle of the firm (the search by departure cannot see its ticket):
+    // by number the ticket is cancelled, with nothing said (there is no vehicle to find a trip by), and
+    // the vehicle's other ticket stays.
     void aracArtikFirmadaDegil() {
         TarihceMasasi m;
         const qint64 no = m.fis({"34 ES 1", 12, "07:30", kGun, {}, {"A"}, 1});
+        const qint64 diger = m.fis({"34 ES 1", 12, "08:00", kGun, {}, {"A"}, 1});
         MessageRecorder mesajlar;
-        QVERIFY(m.kontrol.EskiFisSilme(12, QStringLiteral("07:30"), QDateTime(kGun, QTime()), false));
-        QCOMPARE(m.durumu(no), 0);  // what the window used to call "Fiş Silindi."
-
         QVERIFY(m.kontrol.KayitNoIleFisSil(no));
         QCOMPARE(m.durumu(no), 1);
+        QCOMPARE(m.durumu(diger), 0);
         QCOMPARE(mesajlar.texts(), QStringList());
     }
 

@@ -68,8 +68,9 @@ class TestTombalaCekimi : public QObject {
             << quint32(0xFFFFFFFF) << quint32(100) << QList<quint32>{96, 20, 51} << quint32(2231304098u);
         QTest::newRow("seed 0, below 6")
             << quint32(0) << quint32(6) << QList<quint32>{0, 0, 5, 1, 1} << quint32(1172187917);
+        // Every draw is 0 whatever the state, so the state is what this row checks.
         QTest::newRow("below 1 is always 0")
-            << quint32(777) << quint32(1) << QList<quint32>{0, 0, 0, 0} << quint32(0);
+            << quint32(777) << quint32(1) << QList<quint32>{0, 0, 0, 0} << quint32(3680768405u);
     }
     void generatorFollowsTheRecurrence() {
         QFETCH(quint32, tohum);
@@ -80,7 +81,7 @@ class TestTombalaCekimi : public QObject {
         QList<quint32> cikan;
         for (int i = 0; i < sayilar.size(); ++i) cikan << r.sayi(m);
         QCOMPARE(cikan, sayilar);
-        if (sonDurum) QCOMPARE(r.durum(), sonDurum);
+        QCOMPARE(r.durum(), sonDurum);
     }
 
     // The bag keeps its order when an entry leaves, and takes no more than 100 plates.
