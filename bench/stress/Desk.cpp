@@ -173,7 +173,7 @@ int deskMain(int argc, char* argv[]) {
         const bool question =
             texts.size() == 1 && texts[0].contains(QStringLiteral("fişini daha önce almış"));
         const bool guard =
-            texts.size() == 1 && texts[0].contains(QStringLiteral("geçerli bir fiş zaten var"));
+            texts.size() == 1 && texts[0].startsWith(QStringLiteral("DİKKAT! Fiş kaydedilemedi.\r\n"));
         if (question || guard) {
             taken[hatNo] = true;
             say({QStringLiteral("refused"), question ? QStringLiteral("question") : QStringLiteral("guard"),

@@ -86,7 +86,10 @@ int runDesk(const QString& folder, const QString& plate) {
                 if (kayit.FisKaydet(plate, QStringLiteral("12"), gidis, gidis, 501, 502, ts, ts))
                     say(QStringLiteral("issued %1 %2").arg(round).arg(kayit.FisNo));
                 else
-                    say(QStringLiteral("refused %1 %2").arg(round).arg(kayit.reddetmeMetni()));
+                    say(QStringLiteral("refused %1 %2")
+                            .arg(round)
+                            .arg(QString(kayit.reddetmeMetni())
+                                     .replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
             } catch (const DbError& e) {
                 say(QStringLiteral("error %1 %2").arg(round).arg(QString(e.text()).replace('\n', ' ')));
             }
@@ -173,12 +176,11 @@ class TestFisYarisi : public QObject {
                     winner = d;
                     fisNo = answer.section(QLatin1Char(' '), 2).toInt();
                 } else {
-                    QVERIFY2(
-                        answer.startsWith(QStringLiteral("refused %1 DİKKAT! 12 numaralı hattın (Merkez) "
-                                                         "25.03.2021 tarihli %2 seferi")
-                                              .arg(round)
-                                              .arg(gidisOf(round))),
-                        qPrintable(answer));
+                    QVERIFY2(answer.startsWith(QStringLiteral("refused %1 12 numaralı hattın (Merkez) "
+                                                              "25.03.2021 tarihli %2 seferi")
+                                                   .arg(round)
+                                                   .arg(gidisOf(round))),
+                             qPrintable(answer));
                 }
             }
             QVERIFY2(winner >= 0, qPrintable(QStringLiteral("round %1: nobody issued").arg(round)));
