@@ -8,10 +8,13 @@
 #include "Shell.h"
 #include "support/DeskFixture.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace dolvera;
 
@@ -95,6 +98,45 @@ class TestSelfUpdate : public QObject {
             QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("100%"));
         }
         QCOMPARE(w.isVisible(), !yes);
+        QVERIFY(!w.findChild<QWidget*>(QStringLiteral("pnlUpdate"))->isVisible());
+    }
+
+    // Vazgeç on the update panel ends a download that would take too long: nothing is started, no
+    // file is left, and the desk says so and goes on.
+    void cancel() {
+        FtpServer dripping;
+        QVERIFY(dripping.start({"--drip"}));
+        QVERIFY(dripping.put(QStringLiteral("KRV_Update21.exe"), updater_));
+        QTemporaryDir dir;
+        QCOMPARE(fixture::writeStartingDesk(dir.path()), QString());
+        QCOMPARE(setLatestVersion(dir.path(), QStringLiteral("99.0.0.0")), QString());
+        qputenv("DOLVERA_UPDATE_HOST", dripping.host());
+        TFrm_main w(dir.path(), {});
+        qputenv("DOLVERA_UPDATE_HOST", server_.host());
+
+        MessageRecorder messages;
+        messages.answer(true);
+        ShellRecorder shell;
+        auto* label = w.findChild<QLabel*>(QStringLiteral("Label1"));
+        auto* vazgec = w.findChild<QPushButton*>(QStringLiteral("btnVazgec"));
+        QVERIFY(label && vazgec);
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            if (label->text() != QStringLiteral("0%")) return;  // the data has not begun
+            probe.stop();
+            QTest::mouseClick(vazgec, Qt::LeftButton);
+        });
+        probe.start(20);
+        QSignalSpy spy(&w, &TFrm_main::startupFinished);
+        w.show();
+        QVERIFY(spy.wait(kStartupGuardMs));
+
+        QCOMPARE(messages.texts().size(), 2);
+        QCOMPARE(messages.texts().last(), QStringLiteral("Güncelleme iptal edildi."));
+        QCOMPARE(shell.opened(), QStringList());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("KRV_Update21*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        QVERIFY(w.isVisible());
         QVERIFY(!w.findChild<QWidget*>(QStringLiteral("pnlUpdate"))->isVisible());
     }
 

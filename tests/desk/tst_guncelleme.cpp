@@ -7,8 +7,10 @@
 #include "Shell.h"
 #include "TestDb.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -21,6 +23,20 @@ namespace {
 
 const QString kDosya = QString::fromLatin1(kGuncellemeDosyasi);
 const QByteArray kEskiKopya = "the updater of the last update";
+
+// Limits small enough for tests to reach quickly, wide enough for a loaded machine.
+FtpLimits hizliSinirlar() {
+    FtpLimits l;
+    l.readTimeoutMs = 2000;
+    l.maxBytes = 1024 * 1024;
+    l.lowSpeedSeconds = 2;
+    l.totalSeconds = 120;
+    return l;
+}
+
+QByteArray sha256Hex(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
 
 FtpEndpoint endpoint(const FtpServer& s,
                      const QString& password = QString::fromLatin1(FtpServer::kPassword)) {
@@ -41,8 +57,8 @@ struct Masa {
     std::unique_ptr<Guncelleme> g;
     int kapatildi = 0;
 
-    explicit Masa(const FtpEndpoint& sunucu) {
-        g = std::make_unique<Guncelleme>(*t.db, klasor.path(), *panel, sunucu);
+    explicit Masa(const FtpEndpoint& sunucu, const FtpLimits& sinirlar = hizliSinirlar()) {
+        g = std::make_unique<Guncelleme>(*t.db, klasor.path(), *panel, sunucu, sinirlar);
         g->kapat = [this] { ++kapatildi; };
         pencere.show();
     }
@@ -111,13 +127,31 @@ class TestGuncelleme : public QObject {
                                             << "2.2" << true;
         QTest::newRow("part beyond any integer") << "2.1.4.0"
                                                  << "2.1.4.99999999999999999999" << true;
-        // Not a dotted number: characters, as the desk always compared.
-        QTest::newRow("letter in a part") << "2.1.10.0"
-                                          << "2.1.9.0b" << true;
+        // The leading numbers decide first, the rest only between equal numbers.
+        QTest::newRow("letter after an older number") << "2.1.10.0"
+                                                      << "2.1.9.0b" << false;
+        QTest::newRow("letter after a newer number") << "2.1.9.0"
+                                                     << "2.1.10.0b" << true;
+        QTest::newRow("letters, same numbers, newer") << "2.1.9.0a"
+                                                      << "2.1.9.0b" << true;
+        QTest::newRow("letters, same numbers, older") << "2.1.9.0b"
+                                                      << "2.1.9.0a" << false;
+        QTest::newRow("own letter, newer number") << "2.1.9.0b"
+                                                  << "2.1.9.1" << true;
+        QTest::newRow("letter inside, newer part after it") << "2.1.9.0"
+                                                            << "2.1.9b.1" << true;
+        // Not beginning with a number: characters, as the desk always compared.
         QTest::newRow("prefix letter") << "2.1.4.0"
                                        << "v2.1.5.0" << true;
-        QTest::newRow("blank sorts first") << "2.1.4.0"
-                                           << " 3.0.0.0" << false;
+        // Stray blanks in the database are no part of the version.
+        QTest::newRow("blanks around a newer version") << "2.1.4.0"
+                                                       << " 3.0.0.0 " << true;
+        QTest::newRow("blank after the same version") << "2.1.4.0"
+                                                      << "2.1.4.0 " << false;
+        QTest::newRow("tab before an older version") << "2.1.4.0"
+                                                     << "\t2.1.3.0" << false;
+        QTest::newRow("blanks only") << "2.1.4.0"
+                                     << "   " << false;
     }
     void versionOffered() {
         QFETCH(QString, mevcut);
@@ -137,6 +171,7 @@ class TestGuncelleme : public QObject {
         QTest::newRow("same version") << QVariant(QStringLiteral("2.1.4.0")) << true << false;
         QTest::newRow("newer, No") << QVariant(QStringLiteral("2.1.10.0")) << false << true;
         QTest::newRow("newer, Yes") << QVariant(QStringLiteral("2.1.10.0")) << true << true;
+        QTest::newRow("newer with blanks, Yes") << QVariant(QStringLiteral(" 2.1.10.0 ")) << true << true;
     }
     void versionCheck() {
         QFETCH(QVariant, latest);
@@ -187,33 +222,66 @@ class TestGuncelleme : public QObject {
     }
 
     // The bar's range is 3000 whatever the file's size, so both reach the end; the file arrives
-    // byte for byte and takes the place of an earlier copy.
+    // byte for byte and takes the place of an earlier copy. A checksum file beside it that matches
+    // lets it in, also where the server names no size.
     void download_data() {
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("earlierCopy");
-        QTest::newRow("a few KiB") << 5 * 1024 << false;
-        QTest::newRow("a few hundred KiB over an earlier copy") << 300 * 1024 << true;
-        QTest::newRow("smaller than the bar's range") << 1500 << false;
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("checksumLine");  // %1: the file's sha256
+        QTest::newRow("a few KiB") << 5 * 1024 << false << QStringList() << "";
+        QTest::newRow("a few hundred KiB over an earlier copy") << 300 * 1024 << true << QStringList() << "";
+        QTest::newRow("smaller than the bar's range") << 1500 << false << QStringList() << "";
+        QTest::newRow("checksum matches") << 40 * 1024 << true << QStringList() << "%1  KRV_Update21.exe\n";
+        QTest::newRow("checksum matches, no size named")
+            << 40 * 1024 << true << QStringList{"--no-size"} << "%1 *KRV_Update21.exe\r\n";
     }
     void download() {
         QFETCH(int, size);
         QFETCH(bool, earlierCopy);
+        QFETCH(QStringList, options);
+        QFETCH(QString, checksumLine);
         FtpServer server;
-        QVERIFY(server.start());
+        QVERIFY(server.start(options));
         const QByteArray updater = sampleBytes(size, size);
         QVERIFY(server.put(kDosya, updater));
+        if (!checksumLine.isEmpty())
+            QVERIFY(server.put(kDosya + ".sha256",
+                               checksumLine.arg(QString::fromLatin1(sha256Hex(updater))).toUtf8()));
         Masa m(endpoint(server));
         if (earlierCopy) QVERIFY(m.eskiKopyaKoy());
         m.panel->ProgressBar1->setRange(0, 100);  // WorkBegin sets the range, whatever it was
 
         MessageRecorder messages;
-        m.g->DosyaIndir(kDosya);
+        QCOMPARE(m.g->DosyaIndir(kDosya), Guncelleme::Indirme::Tamam);
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(contents(m.hedef()), updater);
         QCOMPARE(m.dosyalar(), QStringList{kDosya});
         QCOMPARE(m.panel->ProgressBar1->maximum(), 3000);
         QCOMPARE(m.panel->ProgressBar1->value(), std::min(size, 3000));
         QCOMPARE(m.panel->Label1->text(), QStringLiteral("%1%").arg(std::min(size, 3000) * 100 / 3000));
+    }
+
+    void checksumLine_data() {
+        const QByteArray h(64, 'a');
+        const QByteArray k = QByteArray(32, 'b') + QByteArray(32, 'C');
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("sum");
+        QTest::newRow("as sha256sum writes it") << h + "  KRV_Update21.exe\n" << h;
+        QTest::newRow("binary mark, CRLF, upper case") << k + " *KRV_Update21.exe\r\n" << k.toLower();
+        QTest::newRow("name in another case") << h + "  krv_update21.EXE" << h;
+        QTest::newRow("with a folder") << h + "  dist/KRV_Update21.exe\n" << h;
+        QTest::newRow("the checksum alone") << h + "\n" << h;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + h + "  KRV_Update21.exe\n" << h;
+        QTest::newRow("several files") << k + "  KRV_Setup.exe\n" + h + "  KRV_Update21.exe\n" << h;
+        QTest::newRow("another file only") << h + "  KRV_Setup.exe\n" << QByteArray();
+        QTest::newRow("checksum too short") << h.left(63) + "  KRV_Update21.exe\n" << QByteArray();
+        QTest::newRow("not hexadecimal") << QByteArray(64, 'g') + "  KRV_Update21.exe\n" << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void checksumLine() {
+        QFETCH(QByteArray, text);
+        QTEST(SaglamaToplami(text, kDosya), "sum");
     }
 
     void progressDisplay_data() {
@@ -237,43 +305,97 @@ class TestGuncelleme : public QObject {
     }
 
     // Every failure is said with its reason; the earlier copy stays as it was and no half file is
-    // left behind. A stalled server ends with the time-out while the window keeps handling events.
+    // left behind. A stalled, dripping or endless server ends at its limit while the window keeps
+    // handling events; a file that cannot be told complete never replaces the earlier copy.
     void failedDownload_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<int>("size");  // -1: not on the server
+        QTest::addColumn<QByteArray>("checksumFile");
         QTest::addColumn<bool>("writable");
+        QTest::addColumn<int>("lowSpeedSeconds");
+        QTest::addColumn<int>("totalSeconds");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("stalls");
         const QString start = QStringLiteral("Yeni Program yüklenecek...");
         const QString pw = QString::fromLatin1(FtpServer::kPassword);
+        const int size = 200 * 1024;
+        const QByteArray wholeSum = sha256Hex(sampleBytes(size)) + "  KRV_Update21.exe\n";
+        const QString slow = QStringLiteral(
+            "Sunucudan veri gelmiyor ya da çok yavaş geliyor: 2 saniyedir saniyede 1024 bayttan az (");
+        const QString tooLarge = QStringLiteral("Dosya çok büyük: KRV_Update21.exe (sınır 1 MiB)");
+        const QString mismatch =
+            QStringLiteral("Dosya sağlama toplamını tutmuyor, bozuk ya da eksik gelmiş: KRV_Update21.exe");
+        auto row = [&](const char* name, const QStringList& options, const QString& reason,
+                       const QString& label) -> QTestData& {
+            return QTest::newRow(name)
+                   << options << pw << size << QByteArray() << true << 2 << 120 << reason << label << false;
+        };
         QTest::newRow("login refused")
-            << QStringList() << "yanlis" << true << true
+            << QStringList() << "yanlis" << size << QByteArray() << true << 2 << 120
             << "Sunucu kullanıcı adını veya şifreyi kabul etmedi (" << start << false;
-        QTest::newRow("file missing") << QStringList() << pw << false << true
+        QTest::newRow("file missing") << QStringList() << pw << -1 << QByteArray() << true << 2 << 120
                                       << "Sunucuda dosya bulunamadı: KRV_Update21.exe (" << start << false;
-        QTest::newRow("stalls after 1000 bytes") << QStringList{"--stall-after", "1000"} << pw << true << true
-                                                 << "Zaman aşımı: sunucu 10 saniyedir yanıt vermiyor ("
-                                                 << "33%" << true;
+        QTest::newRow("folder not writable") << QStringList() << pw << size << QByteArray() << false << 2
+                                             << 120 << "Klasöre yazılamıyor: " << start << false;
+        QTest::newRow("stalls after 1000 bytes") << QStringList{"--stall-after", "1000"} << pw << size
+                                                 << QByteArray() << true << 2 << 120 << slow << "33%" << true;
+        QTest::newRow("drips a byte at a time") << QStringList{"--drip"} << pw << size << QByteArray() << true
+                                                << 2 << 120 << slow << "0%" << true;
+        QTest::newRow("drips past the overall limit")
+            << QStringList{"--drip"} << pw << size << QByteArray() << true << 600 << 3
+            << "İndirme 3 saniye içinde bitmedi: KRV_Update21.exe"
+            << "0%" << true;
         QTest::newRow("takes the connection, never answers")
-            << QStringList{"--no-greeting"} << pw << true << true
-            << "Zaman aşımı: sunucu 10 saniyedir yanıt vermiyor (" << start << true;
-        QTest::newRow("folder not writable")
-            << QStringList() << pw << true << false << "Klasöre yazılamıyor: " << start << false;
+            << QStringList{"--no-greeting"} << pw << size << QByteArray() << true << 2 << 120
+            << "Zaman aşımı: sunucu 2 saniyedir yanıt vermiyor (" << start << true;
+        QTest::newRow("greets with something else")
+            << QStringList{"--garbage-greeting"} << pw << size << QByteArray() << true << 2 << 120
+            << "Sunucu bir FTP sunucusu gibi yanıt vermiyor, gelen: \"SSH-2.0-OpenSSH_9.2p1\" (" << start
+            << true;
+        QTest::newRow("empty file") << QStringList() << pw << 0 << QByteArray() << true << 2 << 120
+                                    << "Sunucudaki dosya boş: KRV_Update21.exe"
+                                    << "0%" << false;
+        row("cut short, size named", {"--cut-after", "100000"}, "Dosya eksik geldi: KRV_Update21.exe (",
+            "100%");
+        row("cut short, no size named", {"--no-size", "--cut-after", "100000"},
+            "Dosyanın tam gelip gelmediği anlaşılamadı: sunucu boyunu bildirmedi, sağlama dosyası da yok: "
+            "KRV_Update21.exe",
+            "100%");
+        QTest::newRow("cut short, no size named, checksum")
+            << QStringList{"--no-size", "--cut-after", "100000"} << pw << size << wholeSum << true << 2 << 120
+            << mismatch << "100%" << false;
+        QTest::newRow("checksum of other bytes")
+            << QStringList() << pw << size << sha256Hex("other") + " *KRV_Update21.exe\n"
+            << true << 2 << 120 << mismatch << "100%" << false;
+        QTest::newRow("checksum file not understood")
+            << QStringList() << pw << size << QByteArray("<html>not found</html>") << true << 2 << 120
+            << "Sağlama dosyası anlaşılamadı: KRV_Update21.exe.sha256" << start << false;
+        QTest::newRow("larger than the limit, size named")
+            << QStringList() << pw << 1024 * 1024 + 1 << QByteArray() << true << 2 << 120 << tooLarge << "0%"
+            << false;
+        row("endless, no size named", {"--no-size", "--endless"}, tooLarge, "100%");
     }
     void failedDownload() {
         QFETCH(QStringList, options);
         QFETCH(QString, password);
-        QFETCH(bool, onServer);
+        QFETCH(int, size);
+        QFETCH(QByteArray, checksumFile);
         QFETCH(bool, writable);
+        QFETCH(int, lowSpeedSeconds);
+        QFETCH(int, totalSeconds);
         QFETCH(QString, reason);
         QFETCH(QString, label);
         QFETCH(bool, stalls);
         FtpServer server;
         QVERIFY(server.start(options));
-        if (onServer) QVERIFY(server.put(kDosya, sampleBytes(200 * 1024)));
-        Masa m(endpoint(server, password));
+        if (size >= 0) QVERIFY(server.put(kDosya, sampleBytes(size)));
+        if (!checksumFile.isEmpty()) QVERIFY(server.put(kDosya + ".sha256", checksumFile));
+        FtpLimits limits = hizliSinirlar();
+        limits.lowSpeedSeconds = lowSpeedSeconds;
+        limits.totalSeconds = totalSeconds;
+        Masa m(endpoint(server, password), limits);
         QVERIFY(m.eskiKopyaKoy());
         std::unique_ptr<YazilamazKlasor> kilit;
         if (!writable) {
@@ -286,7 +408,7 @@ class TestGuncelleme : public QObject {
         connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(100);
         MessageRecorder messages;
-        m.g->DosyaIndir(kDosya);
+        QCOMPARE(m.g->DosyaIndir(kDosya), Guncelleme::Indirme::Hata);
         kilit.reset();
 
         QCOMPARE(messages.texts().size(), 1);
@@ -296,7 +418,7 @@ class TestGuncelleme : public QObject {
         QCOMPARE(contents(m.hedef()), kEskiKopya);
         QCOMPARE(m.dosyalar(), QStringList{kDosya});
         QCOMPARE(m.panel->Label1->text(), label);
-        // The desk was not frozen: its timer kept ticking through the ten seconds of waiting.
+        // The desk was not frozen: its timer kept ticking through the seconds of waiting.
         if (stalls) QVERIFY2(ticks >= 10, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
     }
 
@@ -316,24 +438,110 @@ class TestGuncelleme : public QObject {
                  qPrintable(messages.texts().first()));
     }
 
-    // TLS is used where the server insists on it, and a server that offers it without being able
-    // to is still served in plain FTP.
+    // TLS protects the login wherever the server can do it. Behind a router that must rewrite the
+    // PORT command (--nat), the channel is cleared after the login where the server agrees (CCC);
+    // where it does not, the data connection that never comes is followed by one plain session.
+    // A server that says yes to TLS without being able to is still served in plain FTP. Each fetch
+    // reads the checksum file first (missing here), then the updater.
     void tls_data() {
-        QTest::addColumn<QString>("option");
-        QTest::newRow("server requires TLS") << "--tls";
-        QTest::newRow("server says yes to TLS, cannot do it") << "--broken-tls";
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("commands");  // PASS, CCC, EPRT, PORT and RETR as the server saw them
+        QTest::addColumn<QString>("reason");        // empty: the download succeeds
+        auto session = [](int n, const QStringList& lines) {
+            QStringList out;
+            for (const QString& line : lines) out << QString::number(n) + QLatin1Char(' ') + line;
+            return out;
+        };
+        const QStringList encrypted = {"tls PASS", "tls CCC", "tls EPRT", "tls RETR"};
+        const QStringList cleared = {"tls PASS", "tls CCC", "plain EPRT", "plain RETR"};
+        const QStringList plain = {"plain PASS", "plain EPRT", "plain RETR"};
+        // The checksum file is missing, which the answer to SIZE says before any RETR.
+        auto checksum = [&](int n, const QStringList& lines) { return session(n, lines.mid(0, 3)); };
+        QTest::newRow("server requires TLS")
+            << QStringList{"--tls"} << checksum(1, encrypted) + session(2, encrypted) << "";
+        QTest::newRow("server says yes to TLS, cannot do it")
+            << QStringList{"--broken-tls"} << checksum(2, plain).mid(0, 2) + session(3, plain) << "";
+        QTest::newRow("router, server clears the channel after the login")
+            << QStringList{"--tls", "--ccc", "--nat"} << checksum(1, cleared) + session(2, cleared) << "";
+        QTest::newRow("router, TLS offered without CCC: once more in plain FTP")
+            << QStringList{"--tls-optional", "--nat"}
+            << checksum(1, encrypted) + session(2, encrypted) + session(3, plain) << "";
+        QTest::newRow("router, TLS required without CCC")
+            << QStringList{"--tls", "--nat"} << checksum(1, encrypted) + session(2, encrypted)
+            << "Sunucu masaya veri bağlantısı kuramadı (";
     }
     void tls() {
-        QFETCH(QString, option);
+        QFETCH(QStringList, options);
+        QFETCH(QString, reason);
         FtpServer server;
-        QVERIFY(server.start({option}));
+        QVERIFY(server.start(options));
         const QByteArray updater = sampleBytes(40 * 1024, 7);
         QVERIFY(server.put(kDosya, updater));
         Masa m(endpoint(server));
+        QVERIFY(m.eskiKopyaKoy());
         MessageRecorder messages;
         m.g->DosyaIndir(kDosya);
-        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
-        QCOMPARE(contents(m.hedef()), updater);
+        if (reason.isEmpty()) {
+            QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+            QCOMPARE(contents(m.hedef()), updater);
+        } else {
+            QCOMPARE(messages.texts().size(), 1);
+            QVERIFY2(messages.texts().first().startsWith(QStringLiteral("HATA Oluştu: ") + reason),
+                     qPrintable(messages.texts().first()));
+            QCOMPARE(contents(m.hedef()), kEskiKopya);
+        }
+        static const QRegularExpression watched(QStringLiteral(" (PASS|CCC|EPRT|PORT|RETR)$"));
+        QTEST(server.commands().filter(watched), "commands");
+    }
+
+    // Vazgeç ends the download: the earlier copy stays, the temporary file goes, nothing is started
+    // and the desk goes on. Meanwhile no other input reaches the window, which cannot be closed.
+    void cancel() {
+        FtpServer server;
+        QVERIFY(server.start({"--drip"}));
+        QVERIFY(server.put(kDosya, sampleBytes(64 * 1024)));
+        FtpLimits limits = hizliSinirlar();
+        limits.lowSpeedSeconds = 600;  // only Vazgeç ends this one
+        Masa m(endpoint(server), limits);
+        QVERIFY(m.eskiKopyaKoy());
+        auto* other = new QPushButton(QStringLiteral("Fiş Ver"), &m.pencere);
+        other->show();
+        int otherClicks = 0;
+        connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+
+        QStringList started;
+        Shell::setHandler([&](const QString& path) {
+            started << path;
+            return true;
+        });
+        bool stillOpen = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            if (m.panel->Label1->text() != QStringLiteral("0%")) return;  // not in the data yet
+            probe.stop();
+            QTest::mouseClick(other, Qt::LeftButton);
+            m.pencere.close();
+            stillOpen = m.pencere.isVisible();
+            QTest::mouseClick(m.panel->btnVazgec, Qt::LeftButton);
+        });
+        probe.start(20);
+        MessageRecorder messages;
+        m.g->YeniVersiyonYukle();
+        Shell::setHandler({});
+
+        QVERIFY(!probe.isActive());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Güncelleme iptal edildi.")});
+        QCOMPARE(messages.kinds(), QList<Messages::Kind>{Messages::Kind::Information});
+        QCOMPARE(started, QStringList());
+        QCOMPARE(m.kapatildi, 0);
+        QCOMPARE(contents(m.hedef()), kEskiKopya);
+        QCOMPARE(m.dosyalar(), QStringList{kDosya});
+        QVERIFY(!m.panel->isVisible());
+        QVERIFY(stillOpen);
+        QCOMPARE(otherClicks, 0);
+        // The desk takes its input again.
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(otherClicks, 1);
     }
 
     void endpointFromEnvironment_data() {

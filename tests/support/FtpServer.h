@@ -9,6 +9,7 @@
 
 // A real FTP server (pyftpdlib, tests/support/ftp_server.py) on 127.0.0.1 serving a folder of its
 // own; put() places files there. Options as the script takes them ("--stall-after", "1000", ...).
+// commands() lists what the server was sent, as "<session> <tls|plain> <COMMAND>".
 class FtpServer {
   public:
     static constexpr const char* kUser = "guncel";
@@ -19,7 +20,8 @@ class FtpServer {
         process_.setStandardErrorFile(QProcess::nullDevice());
         process_.start(QStringLiteral("/usr/bin/python3"),
                        QStringList{QStringLiteral(DOLVERA_SOURCE_DIR "/tests/support/ftp_server.py"),
-                                   root_.path(), QString::fromLatin1(kUser), QString::fromLatin1(kPassword)} +
+                                   root_.path(), QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                                   QStringLiteral("--log"), logPath()} +
                            options);
         if (!process_.waitForStarted(10000)) return false;
         while (!process_.canReadLine())
@@ -41,8 +43,17 @@ class FtpServer {
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     }
 
+    QStringList commands() const {
+        QFile f(logPath());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
   private:
+    QString logPath() const { return QDir(log_.path()).filePath(QStringLiteral("commands.log")); }
+
     QTemporaryDir root_;
+    QTemporaryDir log_;
     QProcess process_;
     quint16 port_ = 0;
 };
