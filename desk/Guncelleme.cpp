@@ -1,5 +1,6 @@
 #include "Guncelleme.h"
 
+#include "Journal.h"
 #include "Messages.h"
 #include "Shell.h"
 
@@ -265,7 +266,11 @@ Guncelleme::Indirme Guncelleme::DosyaIndir(const QString& dosyaAdi) {
         indiren_ = nullptr;
     }
     if (r.cancelled) return Indirme::Vazgecildi;
-    if (r.ok) return Indirme::Tamam;
+    if (r.ok) {
+        Journal::write(QStringLiteral("Güncelleme: %1 indirildi")
+                           .arg(dosyaAdi));  // offer and failures are in the messages
+        return Indirme::Tamam;
+    }
     Messages::error(QStringLiteral("HATA Oluştu: ") + r.error);
     return Indirme::Hata;
 }
