@@ -49,10 +49,11 @@ int compareDotted(const QStringList& pa, const QStringList& pb) {
 }
 
 // While the download runs the window takes no input but that of one button: the desk must not issue
-// tickets, or close, under a download that is about to end it.
+// tickets, or close, under a download that is about to end it. Other windows (a message box a timer
+// opens meanwhile) take their input as always, or nobody could close them.
 class GirdiKilidi : public QObject {
   public:
-    explicit GirdiKilidi(QWidget* serbest) : serbest_(serbest) {
+    explicit GirdiKilidi(QWidget* serbest) : serbest_(serbest), pencere_(serbest->window()) {
         QCoreApplication::instance()->installEventFilter(this);
         serbest_->setFocus();
     }
@@ -63,9 +64,9 @@ class GirdiKilidi : public QObject {
         if (hedef == serbest_) return false;
         switch (e->type()) {
             case QEvent::Shortcut:  // delivered to actions and shortcuts, not to widgets
-                return true;
+                return kilitli(hedef);
             case QEvent::Close:
-                if (!hedef->isWidgetType()) return false;
+                if (!hedef->isWidgetType() || !kilitli(hedef)) return false;
                 e->ignore();  // a close event is accepted unless ignored
                 return true;
             case QEvent::MouseButtonPress:
@@ -84,14 +85,22 @@ class GirdiKilidi : public QObject {
             case QEvent::DragEnter:
             case QEvent::Drop:
                 // Windows pass them on to their widgets, where they are stopped.
-                return hedef->isWidgetType();
+                return hedef->isWidgetType() && kilitli(hedef);
             default:
                 return false;
         }
     }
 
   private:
+    // Whether the object belongs to the locked window: itself a widget of it, or an action or
+    // shortcut whose nearest widget is.
+    bool kilitli(QObject* o) const {
+        while (o && !o->isWidgetType()) o = o->parent();
+        return o && static_cast<QWidget*>(o)->window() == pencere_;
+    }
+
     QWidget* serbest_;
+    QWidget* pencere_;
 };
 
 // The checksum file first: when the server has one, the file must match it.

@@ -495,7 +495,8 @@ class TestGuncelleme : public QObject {
     }
 
     // Vazgeç ends the download: the earlier copy stays, the temporary file goes, nothing is started
-    // and the desk goes on. Meanwhile no other input reaches the window, which cannot be closed.
+    // and the desk goes on. Meanwhile no other input reaches the window, which cannot be closed;
+    // another window (a message box a timer opened) still takes its clicks.
     void cancel() {
         FtpServer server;
         QVERIFY(server.start({"--drip"}));
@@ -508,6 +509,10 @@ class TestGuncelleme : public QObject {
         other->show();
         int otherClicks = 0;
         connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+        QPushButton box(QStringLiteral("Tamam"));
+        box.show();
+        int boxClicks = 0;
+        connect(&box, &QPushButton::clicked, [&] { ++boxClicks; });
 
         QStringList started;
         Shell::setHandler([&](const QString& path) {
@@ -520,6 +525,7 @@ class TestGuncelleme : public QObject {
             if (m.panel->Label1->text() != QStringLiteral("0%")) return;  // not in the data yet
             probe.stop();
             QTest::mouseClick(other, Qt::LeftButton);
+            QTest::mouseClick(&box, Qt::LeftButton);
             m.pencere.close();
             stillOpen = m.pencere.isVisible();
             QTest::mouseClick(m.panel->btnVazgec, Qt::LeftButton);
@@ -539,6 +545,7 @@ class TestGuncelleme : public QObject {
         QVERIFY(!m.panel->isVisible());
         QVERIFY(stillOpen);
         QCOMPARE(otherClicks, 0);
+        QCOMPARE(boxClicks, 1);
         // The desk takes its input again.
         QTest::mouseClick(other, Qt::LeftButton);
         QCOMPARE(otherClicks, 1);
