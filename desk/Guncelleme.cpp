@@ -276,8 +276,8 @@ Guncelleme::Indirme Guncelleme::DosyaIndir(const QString& dosyaAdi) {
     }
     if (r.cancelled) return Indirme::Vazgecildi;
     if (r.ok) {
-        Journal::write(QStringLiteral("Güncelleme: %1 indirildi")
-                           .arg(dosyaAdi));  // offer and failures are in the messages
+        // The offer, a failure and a cancellation are journaled with their messages.
+        Journal::write(QStringLiteral("Güncelleme: %1 indirildi").arg(dosyaAdi));
         return Indirme::Tamam;
     }
     Messages::error(QStringLiteral("HATA Oluştu: ") + r.error);

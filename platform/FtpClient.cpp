@@ -187,7 +187,7 @@ FtpClient::Result FtpClient::fetch(const QString& remoteName, FtpTransfer& t) {
         r.missing = code == CURLE_REMOTE_FILE_NOT_FOUND;
         r.error = t.failureText(code, remoteName, limits_);
         if (t.stop != FtpTransfer::Stop::None || t.received > 0) return r;
-        if (!tls) return encrypted.error.isEmpty() ? r : encrypted;
+        if (!tls) return encrypted.error.isEmpty() || r.missing ? r : encrypted;
         const bool tlsFailed = code == CURLE_USE_SSL_FAILED || code == CURLE_SSL_CONNECT_ERROR;
         const bool dataBlocked = t.portEncrypted && isDataConnectionFailure(code);
         if (!tlsFailed && !dataBlocked) return r;
