@@ -110,10 +110,8 @@ class TekrarDugmesi : public QObject {
                 break;
             case QEvent::Hide:
             case QEvent::EnabledChange:
+            case QEvent::WindowDeactivate:  // a window opened over it takes the release away
                 bitir();
-                break;
-            case QEvent::ActivationChange:  // a window opened over it takes the release away
-                if (!dugme_->isActiveWindow()) bitir();
                 break;
             default:
                 break;

@@ -215,6 +215,28 @@ class TestNavigation : public QObject {
         QCOMPARE(adimlar, steps);
         if (ok->isDown()) QTest::mouseRelease(ok, Qt::LeftButton, {}, dis);
     }
+
+    // A window opening over a held arrow (a card's question) takes the release away: the repeat stops
+    // instead of stepping on behind it.
+    void windowOverAHeldArrowStopsTheRepeat() {
+        QWidget window;
+        window.resize(300, 200);
+        auto* ok = new QPushButton(QStringLiteral(">"), &window);
+        ok->setGeometry(10, 10, 100, 100);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        OtomatikTekrar tekrar;
+        TekrarDugmesiBagla(ok, &tekrar, OtomatikTekrar::Ileri, Qt::AllButtons);
+        QTest::mousePress(ok, Qt::RightButton, {}, QPoint(50, 50));
+        QVERIFY(tekrar.calisiyor());
+        QWidget soru;
+        soru.resize(100, 100);
+        soru.show();
+        soru.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&soru));
+        QTRY_VERIFY(!tekrar.calisiyor());
+    }
 };
 
 QTEST_MAIN(TestNavigation)
