@@ -24,10 +24,13 @@ class TestCardPage : public QObject {
         pickFirstLine();
 
         // Departure labels of a line in minutes; one step forward moves the current one to the left.
+        // The labels may arrive in the trace just after the line's name.
+        const QRegularExpression dakika(QStringLiteral("^\\d\\d:\\d\\d$"));
+        QTRY_VERIFY2(dakika.match(trace.lastLabel(QStringLiteral("lblSonrakiA"))).hasMatch(),
+                     qPrintable(trace.all()));
         const QString simdiki = trace.lastLabel(QStringLiteral("lblSimdikiA"));
         const QString sonraki = trace.lastLabel(QStringLiteral("lblSonrakiA"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(simdiki).hasMatch(),
-                 qPrintable(trace.all()));
+        QVERIFY2(dakika.match(simdiki).hasMatch(), qPrintable(trace.all()));
         QVERIFY(desk_.click(QStringLiteral("btnIleriA")));
         QVERIFY2(trace
                      .waitFor(QStringLiteral("^label lblSimdikiA ") + QRegularExpression::escape(sonraki) +
