@@ -409,7 +409,12 @@ class TestMainWindow : public QObject {
     void modalda(const std::function<void(QWidget*)>& f) {
         QTimer::singleShot(0, this, [f] {
             QWidget* pencere = QApplication::activeModalWidget();
-            if (!pencere) return;
+            if (!pencere) {
+                // A window shown some other way would wait for ever: close it and fail instead.
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<QDialog*>(w) && w->isVisible()) w->close();
+                QFAIL("no modal window");
+            }
             f(pencere);
             pencere->close();
         });
