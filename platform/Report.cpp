@@ -222,27 +222,28 @@ bool Report::print(QPagedPaintDevice& device) const {
 }
 
 bool Report::writePdf(QIODevice* device, QString* error) const {
-    if (pages_.isEmpty()) return failWith(error, QStringLiteral("the report is not prepared"));
+    if (pages_.isEmpty()) return failWith(error, QStringLiteral("Rapor hazırlanmamış."));
     QPdfWriter writer(device);
     writer.setPageLayout(pageLayout());
     writer.setTitle(template_.name);
-    if (!print(writer)) return failWith(error, QStringLiteral("the PDF could not be written"));
+    if (!print(writer)) return failWith(error, QStringLiteral("PDF yazılamadı."));
     return true;
 }
 
 bool Report::writePdf(const QString& path, QString* error) const {
-    if (pages_.isEmpty()) return failWith(error, QStringLiteral("the report is not prepared"));
+    if (pages_.isEmpty()) return failWith(error, QStringLiteral("Rapor hazırlanmamış."));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failWith(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return failWith(error, QStringLiteral("%1 yazılamıyor: %2").arg(path, file.errorString()));
     if (writePdf(&file, error)) return true;
     file.remove();
     return false;
 }
 
 bool Report::writePng(const QString& path, int dpi, QString* error) const {
-    if (pages_.isEmpty()) return failWith(error, QStringLiteral("the report is not prepared"));
-    if (dpi < 1 || dpi > 2400) return failWith(error, QStringLiteral("%1 dpi is out of range").arg(dpi));
+    if (pages_.isEmpty()) return failWith(error, QStringLiteral("Rapor hazırlanmamış."));
+    if (dpi < 1 || dpi > 2400)
+        return failWith(error, QStringLiteral("%1 dpi geçersiz (1 ile 2400 arası olmalı).").arg(dpi));
     const QSize size(qRound(template_.pageMm.width() / 25.4 * dpi),
                      qRound(template_.pageMm.height() / 25.4 * dpi));
     const QFileInfo info(path);
@@ -259,7 +260,7 @@ bool Report::writePng(const QString& path, int dpi, QString* error) const {
                                           .arg(info.path(), info.completeBaseName())
                                           .arg(i + 1)
                                           .arg(info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
-        if (!image.save(file, "PNG")) return failWith(error, QStringLiteral("cannot write %1").arg(file));
+        if (!image.save(file, "PNG")) return failWith(error, QStringLiteral("%1 yazılamıyor.").arg(file));
     }
     return true;
 }

@@ -131,17 +131,19 @@ struct PrintResult {
     enum class Outcome { Printed, SavedAsPdf, Cancelled, Failed };
     Outcome outcome = Outcome::Failed;
     QString pdfPath;  // SavedAsPdf: the file written
-    QString error;    // Failed: why; SavedAsPdf: why the printer was not used
+    QString error;    // Failed: why; SavedAsPdf: why the printer was not used. Turkish sentences.
 
-    // What to tell the dispatcher: where the PDF went, or why nothing came out; empty when printed or
-    // cancelled.
+    // What to tell the dispatcher, in Turkish: why the printer did not print and where the PDF went,
+    // or why nothing came out; empty when printed or cancelled.
     QString message() const;
 };
 
 // Prints the prepared report on the system's default printer, one copy, with or without the print
-// dialog. With no printer installed, or a printer that refuses the job, the pages are written as a PDF
-// into pdfFolder (created when missing) instead, under a new name each time ("yyyyMMdd-HHmmss-<name>.pdf",
-// then "-2", "-3", ...), so no printout silently disappears.
+// dialog. With no printer installed, a queue that cannot print now (asked right before sending: stopped,
+// not accepting jobs, paper out, lid open, offline, ...; see PrinterState.h), or a printer that refuses
+// the job, the pages are written as a PDF into pdfFolder (created when missing) instead, under a new name
+// each time ("yyyyMMdd-HHmmss-<name>.pdf", then "-2", "-3", ...), so no printout silently disappears or
+// waits in a queue to come out later.
 PrintResult printReport(const Report& report, bool withDialog, const QString& pdfFolder,
                         QWidget* parent = nullptr);
 

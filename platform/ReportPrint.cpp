@@ -1,5 +1,6 @@
 // Printing a prepared report, with a PDF in place of the printout when no printer takes it.
 #include "Clock.h"
+#include "PrinterState.h"
 #include "Report.h"
 
 #include <QDir>
@@ -27,7 +28,8 @@ QString fileStem(const QString& name) {
 
 PrintResult saveAsPdf(const Report& report, const QString& folder, const QString& why) {
     if (!QDir().mkpath(folder))
-        return failed(QStringLiteral("%1; the folder %2 cannot be created").arg(why, folder));
+        return failed(QStringLiteral("%1 Çıktı PDF olarak da kaydedilemedi: %2 klasörü oluşturulamıyor.")
+                          .arg(why, QDir::toNativeSeparators(folder)));
     const QString stem =
         Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss-")) + fileStem(report.reportTemplate().name);
     // NewOnly makes the check and the creation one step: two desks never write the same file.
@@ -37,12 +39,14 @@ PrintResult saveAsPdf(const Report& report, const QString& folder, const QString
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists()) continue;
-            return failed(QStringLiteral("%1; cannot write %2: %3").arg(why, path, file.errorString()));
+            return failed(QStringLiteral("%1 Çıktı PDF olarak da kaydedilemedi: %2 yazılamıyor: %3")
+                              .arg(why, QDir::toNativeSeparators(path), file.errorString()));
         }
         QString error;
         if (!report.writePdf(&file, &error)) {
             file.remove();
-            return failed(QStringLiteral("%1; %2: %3").arg(why, path, error));
+            return failed(QStringLiteral("%1 Çıktı PDF olarak da kaydedilemedi: %2: %3")
+                              .arg(why, QDir::toNativeSeparators(path), error));
         }
         PrintResult r;
         r.outcome = PrintResult::Outcome::SavedAsPdf;
@@ -50,7 +54,9 @@ PrintResult saveAsPdf(const Report& report, const QString& folder, const QString
         r.error = why;
         return r;
     }
-    return failed(QStringLiteral("%1; no free file name for %2 in %3").arg(why, stem, folder));
+    return failed(
+        QStringLiteral("%1 Çıktı PDF olarak da kaydedilemedi: %2 klasöründe %3 için boş dosya adı kalmadı.")
+            .arg(why, QDir::toNativeSeparators(folder), stem));
 }
 
 }  // namespace
@@ -58,7 +64,7 @@ PrintResult saveAsPdf(const Report& report, const QString& folder, const QString
 QString PrintResult::message() const {
     switch (outcome) {
         case Outcome::SavedAsPdf:
-            return QStringLiteral("Yazıcıya gönderilemedi, çıktı PDF olarak kaydedildi:\n") +
+            return error + QStringLiteral(" Çıktı PDF olarak kaydedildi:\n") +
                    QDir::toNativeSeparators(pdfPath);
         case Outcome::Failed:
             return QStringLiteral("Hata:") + error;
@@ -70,19 +76,26 @@ QString PrintResult::message() const {
 }
 
 // The system's default printer, or the one DOLVERA_PRINTER names; "none" means no printer at all (a
-// desk without one, and the tests, which must not depend on the machine's printers).
-static QPrinterInfo deskPrinter() {
+// desk without one, and the tests, which must not depend on the machine's printers). A null printer
+// comes with the reason in *missing.
+static QPrinterInfo deskPrinter(QString* missing) {
     const QString name = qEnvironmentVariable("DOLVERA_PRINTER");
-    if (name.isEmpty()) return QPrinterInfo::defaultPrinter();
-    if (name == QLatin1String("none")) return QPrinterInfo();
-    return QPrinterInfo::printerInfo(name);
+    const QPrinterInfo info = name.isEmpty()                  ? QPrinterInfo::defaultPrinter()
+                              : name == QLatin1String("none") ? QPrinterInfo()
+                                                              : QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+        *missing = name.isEmpty() || name == QLatin1String("none")
+                       ? QStringLiteral("Yazıcı kurulu değil.")
+                       : QStringLiteral("\"%1\" yazıcısı bulunamadı.").arg(name);
+    return info;
 }
 
 PrintResult printReport(const Report& report, bool withDialog, const QString& pdfFolder, QWidget* parent) {
-    if (report.pageCount() == 0) return failed(QStringLiteral("the report is not prepared"));
+    if (report.pageCount() == 0) return failed(QStringLiteral("Rapor hazırlanmamış."));
 
-    const QPrinterInfo info = deskPrinter();
-    if (info.isNull()) return saveAsPdf(report, pdfFolder, QStringLiteral("no printer is installed"));
+    QString missing;
+    const QPrinterInfo info = deskPrinter(&missing);
+    if (info.isNull()) return saveAsPdf(report, pdfFolder, missing);
 
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true);  // the template carries its own margins
@@ -96,10 +109,19 @@ PrintResult printReport(const Report& report, bool withDialog, const QString& pd
             r.outcome = PrintResult::Outcome::Cancelled;
             return r;
         }
+        // The dialog puts the printer's default paper in place of the template's: a list on an 80 mm
+        // roll would come out cut to a ticket's length.
+        printer.setPageLayout(report.pageLayout());
+    }
+    // A queue that cannot print would hold the job and print it later, out of order; the PDF keeps it
+    // instead. A file chosen in the dialog needs no printer.
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        const QString problem = printerProblem(printer.printerName(), printerState(printer.printerName()));
+        if (!problem.isEmpty()) return saveAsPdf(report, pdfFolder, problem);
     }
     if (!report.print(printer))
         return saveAsPdf(report, pdfFolder,
-                         QStringLiteral("the printer %1 refused the job").arg(printer.printerName()));
+                         QStringLiteral("\"%1\" yazıcısı işi almadı.").arg(printer.printerName()));
     PrintResult r;
     r.outcome = PrintResult::Outcome::Printed;
     return r;

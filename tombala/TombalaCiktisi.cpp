@@ -18,7 +18,9 @@ namespace dolvera {
 
 ReportTemplate TombalaSablonu(QString* hata) {
     sablonKaynaginiKaydet();
-    return ReportTemplate::load(QStringLiteral(":/tombala/frxReport1.json"), hata);
+    ReportTemplate sablon = ReportTemplate::load(QStringLiteral(":/tombala/frxReport1.json"), hata);
+    if (hata && !hata->isEmpty()) *hata = QStringLiteral("Tombala şablonu okunamadı: ") + *hata;
+    return sablon;
 }
 
 QList<TombalaSirasi> TombalaSiralari(const Query& qryTDetay) {
@@ -46,7 +48,7 @@ QString TombalaRaporuHazirla(Report& rapor, const QString& hatAdi, const QDate& 
             {{QStringLiteral("Memo1"), QString::number(s.SiraNo)}, {QStringLiteral("Memo3"), s.Plaka}});
     if (!rapor.setRows(satirlar))
         return QStringLiteral("%1 şablonunun satırında Memo1 ya da Memo3 kutusu yok").arg(sablon);
-    if (!rapor.prepare()) return rapor.errorString();
+    if (!rapor.prepare()) return QStringLiteral("Tombala listesi hazırlanamadı: ") + rapor.errorString();
     return QString();
 }
 

@@ -1,6 +1,7 @@
 // Departure tickets rendered to PDF and read back with pdftotext: texts, where they stand on the
 // 80 x 75 mm page, the blank ticket and the no-printer path.
 #include "Clock.h"
+#include "FisHatti.h"
 #include "FisYazdirma.h"
 #include "GrupDurumu.h"
 #include "HatTarifeleri.h"
@@ -84,38 +85,11 @@ const Kelime* kelime(const QList<Kelime>& kelimeler, const QString& aranan, cons
     return nullptr;
 }
 
-// Slot 1 as the timetable build leaves it: departures every 30 minutes from 07:00, stop k passed
-// 4 (k - 1) minutes after the departure; only named stops (any character counts) get times.
-void hatKur(HatTarifeleri& t, const QString& hatAdi, const QStringList& duraklar, int durakSayisi,
-            int sureTuru = 1, int seferSayisi = 4, int aktifSefer = 2) {
-    t.HatSayisi = 1;
-    t.SeciliHat = 1;
-    HatTarifesi& h = t.hat(1);
-    h.temizle();
-    h.HatNo = 103;
-    h.HatAdi.set(hatAdi);
-    h.DurakSayisi = durakSayisi;
-    h.SureTuru = sureTuru;
-    h.SeferSayisi = seferSayisi;
-    h.AktifSefer = aktifSefer;
-    for (int k = 0; k < kDurakKapasitesi && k < duraklar.size(); ++k) h.DurakAdi[k].set(duraklar[k]);
-    for (int i = 0; i < seferSayisi; ++i) {
-        Sefer& s = h.Seferler[i];
-        s.kalkis = 7 * 3600 + i * 1800;
-        for (int k = 0; k < kDurakKapasitesi && k < durakSayisi; ++k)
-            if (!h.durakAdi(k + 1).isEmpty()) s.durak[k] = s.kalkis + k * 240;
-    }
-}
-
 QStringList onDurak(const QString& onEk) {
     QStringList adlar;
     for (int k = 1; k <= 10; ++k) adlar.append(onEk + QString::number(k));
     return adlar;
 }
-
-const QStringList kHat101 = {
-    "Merkez Garaj", "Cumhuriyet Meydanı", "Çarşı",       "Belediye",          "Devlet Hastanesi", "Adliye",
-    "Stadyum",      "Yeşilyurt",          "Öğretmenevi", "Üniversite Kampüsü"};
 
 // The desk's state around one ticket printer whose tickets land in PDF files.
 struct Masa {

@@ -194,6 +194,8 @@ class TestReport : public QObject {
     void writeErrors();
 
     void noPrinterWritesPdf();
+    void fallbackMessages_data();
+    void fallbackMessages();
     void previewOpensAtFullSizeAndPrints();
 };
 
@@ -615,7 +617,7 @@ void TestReport::writeErrors() {
     Report report = filledTicket();
     QString error;
     QVERIFY(!report.writePdf(dir.filePath(QStringLiteral("x.pdf")), &error));
-    QVERIFY2(error.contains(u"not prepared"), qPrintable(error));
+    QVERIFY2(error.contains(u"hazırlanmamış"), qPrintable(error));
 
     QVERIFY(report.prepare());
     const QString inMissingFolder = dir.filePath(QStringLiteral("yok/x.pdf"));
@@ -655,6 +657,48 @@ void TestReport::noPrinterWritesPdf() {
     QCOMPARE(first.pdfPath, QDir(folder).absoluteFilePath(QStringLiteral("20210325-073112-bilet.pdf")));
     QCOMPARE(second.pdfPath, QDir(folder).absoluteFilePath(QStringLiteral("20210325-073112-bilet-2.pdf")));
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// What the dispatcher reads when a printout goes to the PDF folder instead, or nowhere: Turkish
+// sentences, a file name at the end.
+void TestReport::fallbackMessages_data() {
+    QTest::addColumn<QByteArray>("printer");  // DOLVERA_PRINTER
+    QTest::addColumn<bool>("prepared");
+    QTest::addColumn<bool>("folderBlocked");  // a file stands where the PDF folder should be
+    QTest::addColumn<QString>("message");     // %1: the PDF folder, %2: the PDF written
+
+    QTest::newRow("no printer") << QByteArray("none") << true << false
+                                << "Yazıcı kurulu değil. Çıktı PDF olarak kaydedildi:\n%2";
+    QTest::newRow("the chosen printer is missing")
+        << QByteArray("YOK") << true << false
+        << "\"YOK\" yazıcısı bulunamadı. Çıktı PDF olarak kaydedildi:\n%2";
+    QTest::newRow("the PDF folder cannot be made")
+        << QByteArray("none") << true << true
+        << "Hata:Yazıcı kurulu değil. Çıktı PDF olarak da kaydedilemedi: %1 klasörü oluşturulamıyor.";
+    QTest::newRow("not prepared") << QByteArray("none") << false << false << "Hata:Rapor hazırlanmamış.";
+}
+
+void TestReport::fallbackMessages() {
+    QFETCH(QByteArray, printer);
+    QFETCH(bool, prepared);
+    QFETCH(bool, folderBlocked);
+    QFETCH(QString, message);
+    const PrinterChoice choice(printer.constData());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Fisler"));
+    if (folderBlocked) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    Report report = filledTicket();
+    if (prepared) QVERIFY(report.prepare());
+
+    const PrintResult result = printReport(report, false, folder);
+    const QString written = QDir::toNativeSeparators(result.pdfPath);
+    message.replace(QStringLiteral("%1"), QDir::toNativeSeparators(folder))
+        .replace(QStringLiteral("%2"), written);
+    QCOMPARE(result.message(), message);
+    if (result.outcome == PrintResult::Outcome::SavedAsPdf) QCOMPARE(readPdf(result.pdfPath).size(), 1);
 }
 
 void TestReport::previewOpensAtFullSizeAndPrints() {

@@ -2,6 +2,7 @@
 // ticks that outlive a cancelled picker, a draw the database refuses part-way, and the printout read
 // back from its PDF.
 #include "Clock.h"
+#include "CupsScheduler.h"
 #include "GunAdlari.h"
 #include "Messages.h"
 #include "PrinterChoice.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -394,6 +396,44 @@ class TestTombala : public QObject {
         }
         QCOMPARE(satir, 45);
         QCOMPARE(sayfalar.last().size(), 3 + 2 * (45 - 42));  // 42 lines fit the first page
+    }
+
+    // Through a real queue on an 80 mm roll: the print dialog, accepted as it opens, keeps the list's
+    // 80 x 297 mm page; the order comes out of the printer and nothing is said.
+    void printoutThroughQueue() {
+        CupsScheduler cups;
+        const QString neden = cups.startWithQueue(QStringLiteral("FIS80"));
+        QVERIFY2(neden.isEmpty(), qPrintable(neden));
+        PrinterChoice yazici("FIS80");
+        cekimEkle(kFirma, kGun, QDateTime(kGun, QTime(9, 0)), {"34 TB 002", "34 TB 001"});
+        ac(kFirma);
+        bool diyalog = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                diyalog = true;
+                d->accept();
+            }
+        });
+        MessageRecorder mesajlar;
+        QTest::mouseClick(dugme(*w_, "BitBtn2"), Qt::LeftButton);
+        QVERIFY(diyalog);
+        QCOMPARE(mesajlar.texts(), QStringList());
+        QCOMPARE(mesajSatiri_, QStringList());
+        QVERIFY(!QDir(pdfKlasoru_).exists());
+
+        QString hata;
+        const QString pdf = cups.printed(QStringLiteral("FIS80"), &hata);
+        QVERIFY2(hata.isEmpty() && !pdf.isEmpty(), qPrintable(hata));
+        QProcess bilgi;
+        bilgi.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(bilgi.waitForFinished(30000));
+        const QString boyut = QString::fromUtf8(bilgi.readAllStandardOutput());
+        QVERIFY2(boyut.contains(QStringLiteral("Page size:       226.77 x 841.89 pts")), qPrintable(boyut));
+        const QList<QStringList> sayfalar = pdfSayfalari(pdf);
+        QCOMPARE(sayfalar.size(), 1);
+        QCOMPARE(sayfalar[0].mid(0, 2), (QStringList{kHat, QStringLiteral("28 Haziran 2021 Pazartesi")}));
+        QCOMPARE(sayfalar[0].value(3), QStringLiteral("1 - 34 TB 002"));
+        QCOMPARE(sayfalar[0].value(5), QStringLiteral("2 - 34 TB 001"));
     }
 
     // Nothing to print: the window says so, and no PDF appears.
