@@ -1,5 +1,6 @@
 // Printing a prepared report, with a PDF in place of the printout when no printer takes it.
 #include "Clock.h"
+#include "Journal.h"
 #include "PrinterState.h"
 #include "Report.h"
 
@@ -90,7 +91,18 @@ static QPrinterInfo deskPrinter(QString* missing) {
     return info;
 }
 
+static PrintResult printOrKeep(const Report& report, bool withDialog, const QString& pdfFolder,
+                               QWidget* parent);
+
 PrintResult printReport(const Report& report, bool withDialog, const QString& pdfFolder, QWidget* parent) {
+    const PrintResult result = printOrKeep(report, withDialog, pdfFolder, parent);
+    if (result.outcome == PrintResult::Outcome::SavedAsPdf || result.outcome == PrintResult::Outcome::Failed)
+        Journal::write(QStringLiteral("Yazdırma: ") + result.message());
+    return result;
+}
+
+static PrintResult printOrKeep(const Report& report, bool withDialog, const QString& pdfFolder,
+                               QWidget* parent) {
     if (report.pageCount() == 0) return failed(QStringLiteral("Rapor hazırlanmamış."));
 
     QString missing;

@@ -7,6 +7,7 @@
 #include "FisYazdirma.h"
 #include "GrupDurumu.h"
 #include "HatTarifeleri.h"
+#include "Journal.h"
 #include "Messages.h"
 #include "PrinterChoice.h"
 
@@ -193,8 +194,10 @@ class TestPrintQueue : public QObject {
         QVERIFY2(e.isEmpty(), qPrintable(e));
         const PrinterChoice kuyruk(kKuyruk);
         Masa masa;
+        Journal::open(masa.dir.path());
         MessageRecorder kutular;
         QVERIFY(masa.yazici.FisYazdir(10, QStringLiteral("27.03.2021"), QStringLiteral("06 ÇŞ 123"), false));
+        Journal::close();
         QCOMPARE(kutular.texts(), QStringList());
 
         if (neden.isEmpty()) {
@@ -217,6 +220,13 @@ class TestPrintQueue : public QObject {
         const QList<Sayfa> s = sayfalar(fisler[0]);
         QCOMPARE(s.size(), 1);
         QVERIFY(s[0].metinler().contains(QStringLiteral("ÇŞ")));
+        // The day's journal holds it on one line.
+        QFile gunluk(Journal::dayFile(masa.dir.path(), Clock::now().date()));
+        QVERIFY(gunluk.open(QIODevice::ReadOnly));
+        QVERIFY2(QString::fromUtf8(gunluk.readAll())
+                     .contains(QStringLiteral("Yazdırma: ") +
+                               QString(mesaj).replace(u'\n', QStringLiteral(" / ")) + u'\n'),
+                 qPrintable(gunluk.fileName()));
     }
 
     // Paper out: the ticket waits as a PDF, not in the queue. Once the paper is back, its copy (as
