@@ -8,6 +8,8 @@
 namespace dolvera {
 namespace {
 
+constexpr int kAnswerMs = 5000;
+
 QString utf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -53,6 +55,16 @@ QString withMessage(const QString& sentence, const QString& message) {
 
 PrinterState printerState(const QString& queue) {
     PrinterState state;
+    // A connection of its own with a time limit: a scheduler that takes the request and never answers
+    // must not freeze the desk between a tap and its ticket.
+    const std::unique_ptr<http_t, decltype(&httpClose)> http(
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kAnswerMs, nullptr),
+        &httpClose);
+    if (!http) {
+        state.error = utf8(cupsLastErrorString());
+        return state;
+    }
+    httpSetTimeout(http.get(), kAnswerMs / 1000.0, nullptr, nullptr);
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/printers/%s",
                      queue.toUtf8().constData());
@@ -63,8 +75,8 @@ PrinterState printerState(const QString& queue) {
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(std::size(kWanted)), nullptr, kWanted);
     // cupsDoRequest takes the request; the response is ours.
-    const std::unique_ptr<ipp_t, decltype(&ippDelete)> response(
-        cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"), &ippDelete);
+    const std::unique_ptr<ipp_t, decltype(&ippDelete)> response(cupsDoRequest(http.get(), request, "/"),
+                                                                &ippDelete);
     const ipp_status_t status = cupsLastError();
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         state.answer = PrinterState::Answer::NoSuchQueue;

@@ -3,6 +3,8 @@
 #include "CupsScheduler.h"
 #include "PrinterState.h"
 
+#include <QLocalServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace dolvera;
@@ -82,6 +84,23 @@ class TestPrinterState : public QObject {
         QCOMPARE(durum.answer, PrinterState::Answer::NoSuchQueue);
         QCOMPARE(printerProblem(QStringLiteral("YOK"), durum),
                  QStringLiteral("\"YOK\" yazıcısı bulunamadı."));
+    }
+
+    // A scheduler that takes the request and never answers: the desk is told after a while instead of
+    // waiting with the ticket.
+    void silentScheduler() {
+        QTemporaryDir dir;
+        QLocalServer sessiz;
+        QVERIFY(sessiz.listen(dir.filePath(QStringLiteral("sessiz.sock"))));
+        cupsSetServer(sessiz.fullServerName().toUtf8().constData());
+        const PrinterState durum = printerState(QString::fromLatin1(kKuyruk));
+        cupsSetServer(cups_.socket().toUtf8().constData());
+        QCOMPARE(durum.answer, PrinterState::Answer::NoAnswer);
+        QVERIFY(sessiz.waitForNewConnection(10000));  // it was asked
+        QVERIFY2(
+            printerProblem(QString::fromLatin1(kKuyruk), durum)
+                .startsWith(QStringLiteral("\"FIS80\" yazıcısının durumu yazdırma hizmetinden öğrenilemedi")),
+            qPrintable(durum.error));
     }
 
     // Last: the scheduler is gone. Nothing can be sent, and the dispatcher is told in Turkish, the
