@@ -6,7 +6,7 @@ DEMO    := $(BIN)
 
 APT_PACKAGES := build-essential cmake ninja-build pkg-config clang-format \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc qt6-serialport-dev qt6-translations-l10n \
-	libgl-dev libsqlite3-dev unixodbc unixodbc-dev tdsodbc freetds-bin libcurl4-openssl-dev libbenchmark-dev \
+	libgl-dev libsqlite3-dev unixodbc unixodbc-dev tdsodbc freetds-bin postgresql odbc-postgresql libcurl4-openssl-dev libbenchmark-dev \
 	fonts-liberation poppler-utils xvfb xauth xdotool socat faketime python3 python3-pyftpdlib python3-openssl \
 	cups libcups2-dev
 

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "ConnectionString.h"
+#include "PostgresDialect.h"
 #include "Query.h"
 #include "SqlServerDialect.h"
 #include "SqliteDialect.h"
@@ -137,8 +138,10 @@ void Connection::open() {
     const ConnectionString cs(settings_.database);
     if (cs.isSqlite())
         openSqlite(cs.value(QStringLiteral("Data Source")));
+    else if (cs.isPostgres())
+        openOdbc(postgresOdbcString(settings_, cs), std::make_unique<PostgresDialect>());
     else
-        openSqlServer(cs);
+        openOdbc(sqlServerOdbcString(settings_, cs), std::make_unique<SqlServerDialect>());
 }
 
 void Connection::openSqlite(const QString& file) {
@@ -176,14 +179,21 @@ void Connection::openSqlite(const QString& file) {
     if (isNew) createdFile_ = path;
 }
 
-void Connection::openSqlServer(const ConnectionString& cs) {
-    const QString odbc = sqlServerOdbcString(settings_, cs);
+// SQL Server (FreeTDS) and PostgreSQL (psqlODBC) through the same ODBC code; the dialect sets up
+// its session.
+void Connection::openOdbc(const QString& odbc, std::unique_ptr<SqlDialect> dialect) {
     QSqlDatabase db = driverConnection(QStringLiteral("QODBC"));
     db.setDatabaseName(odbc);
     // Without a login time-out a server that accepts but never answers hangs the desk for minutes.
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
     if (!db.open()) throw DbError(errorText(db.lastError()));
-    dialect_ = std::make_unique<SqlServerDialect>();
+    try {
+        dialect->prepareSession(db);
+    } catch (...) {
+        close();
+        throw;
+    }
+    dialect_ = std::move(dialect);
 }
 
 // The connection object for a driver; settings that move from one database kind to the other get a

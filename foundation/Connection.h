@@ -11,7 +11,6 @@
 
 namespace dolvera {
 
-class ConnectionString;
 class SqlDialect;
 class SqliteLockWait;
 
@@ -61,7 +60,7 @@ class Connection : public QObject {
 
   private:
     void openSqlite(const QString& file);
-    void openSqlServer(const ConnectionString& cs);
+    void openOdbc(const QString& odbc, std::unique_ptr<SqlDialect> dialect);
     QSqlDatabase driverConnection(const QString& driver);
 
     QString programDir_;

@@ -61,34 +61,69 @@ bool ConnectionString::isSqlite() const {
     return value(QStringLiteral("Provider")).compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
 }
 
-QString sqlServerOdbcString(const ConnectionSettings& settings, const ConnectionString& cs) {
-    QString host = settings.hostName;
-    int port = settings.port;
+bool ConnectionString::isPostgres() const {
+    return value(QStringLiteral("Provider")).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+// Server, port, catalog, user and password of a server connection, by the precedence of the settings.
+struct ServerLogin {
+    QString host;
+    int port = 0;
+    QString catalog;
+    QString user;
+    QString password;
+};
+
+ServerLogin serverLogin(const ConnectionSettings& settings, const ConnectionString& cs, int defaultPort) {
+    ServerLogin l;
+    l.host = settings.hostName;
+    l.port = settings.port;
     QString source = firstGiven(cs.value(QStringLiteral("Data Source")), cs.value(QStringLiteral("Server")));
     if (!source.isEmpty()) {
         if (source.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)) source = source.mid(4);
         const int comma = int(source.indexOf(QLatin1Char(',')));
-        host = (comma < 0 ? source : source.left(comma)).trimmed();
-        if (comma >= 0) port = source.mid(comma + 1).trimmed().toInt();
+        l.host = (comma < 0 ? source : source.left(comma)).trimmed();
+        if (comma >= 0) l.port = source.mid(comma + 1).trimmed().toInt();
     }
-    if (port <= 0) port = 1433;
-    if (host.isEmpty()) throw DbError(QStringLiteral("Sunucu adı yok: bağlantı dizesinde Data Source boş."));
-    // The catalog is selected after connecting, so the Catalog setting wins over Initial Catalog.
-    const QString catalog = firstGiven(settings.catalog, cs.value(QStringLiteral("Initial Catalog")));
-    const QString user = firstGiven(settings.user, cs.value(QStringLiteral("User ID")));
-    const QString password = firstGiven(settings.password, cs.value(QStringLiteral("Password")));
+    if (l.port <= 0) l.port = defaultPort;
+    if (l.host.isEmpty())
+        throw DbError(QStringLiteral("Sunucu adı yok: bağlantı dizesinde Data Source boş."));
+    // The Catalog setting wins over the string's Initial Catalog.
+    l.catalog = firstGiven(settings.catalog, cs.value(QStringLiteral("Initial Catalog")));
+    l.user = firstGiven(settings.user, cs.value(QStringLiteral("User ID")));
+    l.password = firstGiven(settings.password, cs.value(QStringLiteral("Password")));
+    return l;
+}
 
-    const QString driver = qEnvironmentVariableIsSet("DOLVERA_ODBC_DRIVER")
-                               ? qEnvironmentVariable("DOLVERA_ODBC_DRIVER")
-                               : QStringLiteral("FreeTDS");
+// Driver, server and port, the driver's own options, then database, user and password.
+QString odbcString(const char* driverVariable, const QString& defaultDriver, const ServerLogin& l,
+                   const QStringList& options, const QString& database) {
+    const QString driver =
+        qEnvironmentVariableIsSet(driverVariable) ? qEnvironmentVariable(driverVariable) : defaultDriver;
     QStringList parts{QStringLiteral("Driver=") + odbcValue(driver),
-                      QStringLiteral("Server=") + odbcValue(host),
-                      QStringLiteral("Port=") + QString::number(port), QStringLiteral("TDS_Version=7.4"),
-                      QStringLiteral("ClientCharset=UTF-8")};
-    if (!catalog.isEmpty()) parts << QStringLiteral("Database=") + odbcValue(catalog);
-    if (!user.isEmpty()) parts << QStringLiteral("UID=") + odbcValue(user);
-    if (!password.isEmpty()) parts << QStringLiteral("PWD=") + odbcValue(password);
+                      QStringLiteral("Server=") + odbcValue(l.host),
+                      QStringLiteral("Port=") + QString::number(l.port)};
+    parts << options;
+    if (!database.isEmpty()) parts << QStringLiteral("Database=") + odbcValue(database);
+    if (!l.user.isEmpty()) parts << QStringLiteral("UID=") + odbcValue(l.user);
+    if (!l.password.isEmpty()) parts << QStringLiteral("PWD=") + odbcValue(l.password);
     return parts.join(QLatin1Char(';'));
+}
+
+}  // namespace
+
+QString sqlServerOdbcString(const ConnectionSettings& settings, const ConnectionString& cs) {
+    const ServerLogin l = serverLogin(settings, cs, 1433);
+    return odbcString("DOLVERA_ODBC_DRIVER", QStringLiteral("FreeTDS"), l,
+                      {QStringLiteral("TDS_Version=7.4"), QStringLiteral("ClientCharset=UTF-8")}, l.catalog);
+}
+
+QString postgresOdbcString(const ConnectionSettings& settings, const ConnectionString& cs) {
+    const ServerLogin l = serverLogin(settings, cs, 5432);
+    return odbcString("DOLVERA_PG_ODBC_DRIVER", QStringLiteral("PostgreSQL Unicode"), l, {},
+                      l.catalog.toLower());
 }
 
 }  // namespace dolvera

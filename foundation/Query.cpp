@@ -51,10 +51,11 @@ QString positional(const QString& text, QStringList* names) {
     return out;
 }
 
-QString failure(const QSqlQuery& q) {
+QString failure(const Connection& db, const QSqlQuery& q) {
     const QSqlError e = q.lastError();
     QString t = e.databaseText().trimmed();
     if (t.isEmpty()) t = e.text().trimmed();
+    if (db.isOpen()) t = db.dialect().serverText(t);
     return t.isEmpty() ? QStringLiteral("SQL hatası") : t;
 }
 
@@ -120,10 +121,10 @@ void run(Connection& db, QSqlQuery& q, const QString& sql, const QStringList& na
     if (!db.isOpen()) throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     const SqlDialect& dialect = db.dialect();
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(failure(q));
+    if (!q.prepare(sql)) throw DbError(failure(db, q));
     for (const QString& n : names) q.addBindValue(dialect.bindValue(params.value(n.toLower())));
-    dialect.beforeStatement();
-    if (!q.exec()) throw DbError(failure(q));
+    dialect.beforeStatement(db.database());
+    if (!q.exec()) throw DbError(failure(db, q));
 }
 
 }  // namespace
@@ -144,7 +145,7 @@ void Query::open() {
         for (int i = 0; i < rec.count(); ++i) row[i] = dialect.readValue(q.value(i));
         rows_.append(std::move(row));
     }
-    if (q.lastError().isValid()) throw DbError(failure(q));
+    if (q.lastError().isValid()) throw DbError(failure(db_, q));
     open_ = true;
     setState(EditState::Browse);
     emit opened();
@@ -178,7 +179,7 @@ qint64 Query::execInsert(const QString& identityColumn) {
     QSqlQuery q(db_.database());
     run(db_, q, dialect.translate(dialect.insertReturning(insert, identityColumn, alias)), names, params_);
     rowsAffected_ = 1;
-    if (!q.next()) throw DbError(q.lastError().isValid() ? failure(q) : noNumber);
+    if (!q.next()) throw DbError(q.lastError().isValid() ? failure(db_, q) : noNumber);
     bool ok = false;
     const qint64 id = q.value(0).toLongLong(&ok);
     q.finish();

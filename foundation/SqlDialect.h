@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
@@ -23,8 +24,12 @@ class SqlDialect {
     // One statement that inserts and returns the new row's identity under the column name alias.
     virtual QString insertReturning(const QString& insert, const QString& identityColumn,
                                     const QString& alias) const = 0;
-    // Called right before each statement runs.
-    virtual void beforeStatement() const {}
+    // The server's own words in a driver's error text (without what the driver wraps around them).
+    virtual QString serverText(const QString& driverText) const { return driverText; }
+    // Sets up a new server session (ODBC) right after it connected. Throws DbError.
+    virtual void prepareSession(const QSqlDatabase& handle) const { Q_UNUSED(handle); }
+    // Called right before each statement runs on the connection's handle. Throws DbError.
+    virtual void beforeStatement(const QSqlDatabase& handle) const { Q_UNUSED(handle); }
     // Runs a stored procedure with named parameters, in order. Throws DbError.
     virtual void callProcedure(Connection& db, const QString& name, const QStringList& names,
                                const QVariantList& values) const = 0;

@@ -20,7 +20,7 @@ class SqliteDialect : public SqlDialect {
                             const QString& alias) const override;
     void callProcedure(Connection& db, const QString& name, const QStringList& names,
                        const QVariantList& values) const override;
-    void beforeStatement() const override { beginStatement(); }
+    void beforeStatement(const QSqlDatabase&) const override { beginStatement(); }
 
     // Registers the server functions on the connection's handle (after every open).
     static bool registerFunctions(const QSqlDatabase& db);

@@ -1,7 +1,9 @@
-// The T-SQL to SQLite translation of statement texts. Every step passes over the text once, so the
-// work grows with the length of the statement and not with its square (long IN lists, many UNION
-// members, nested casts), and no step rewrites anything inside a string literal.
+// The T-SQL to SQLite translation of statement texts, and the steps the PostgreSQL one shares. Every
+// step passes over the text once, so the work grows with the length of the statement and not with its
+// square (long IN lists, many UNION members, nested casts), and no step rewrites anything inside a
+// string literal.
 #include "SqliteDialect.h"
+#include "TsqlTranslation.h"
 
 #include <QRegularExpression>
 
@@ -109,21 +111,14 @@ bool mentionsRewrittenWord(const QString& code) {
 
 QString translateCode(const QString& code) {
     if (!mentionsRewrittenWord(code)) return code;
-    static const QRegularExpression nolock(QStringLiteral("\\s*\\bWITH\\s*\\(\\s*NOLOCK\\s*\\)"), kCaseless);
     static const QRegularExpression dbo(
         QStringLiteral("(?<![\\w.\\]])(?:\\[?KRV\\]?\\s*\\.\\s*)?\\[?dbo\\]?\\s*\\.\\s*\\[?(\\w+)\\]?"),
         kCaseless);
     static const QRegularExpression schema(
         QStringLiteral("(?<![\\w.\\]])\\[?(Stock|Tracking)\\]?\\s*\\.\\s*\\[?(\\w+)\\]?"), kCaseless);
-    static const QRegularExpression unit(QStringLiteral("\\b(DATEADD|DATEDIFF)\\s*\\(\\s*([A-Za-z]+)\\s*,"),
-                                         kCaseless);
-    static const QRegularExpression convertDate(QStringLiteral("\\bCONVERT\\s*\\(\\s*DATE\\s*,"), kCaseless);
-    QString s = code;
-    s.replace(nolock, QString());
+    QString s = rewriteSharedCode(code);
     s.replace(dbo, QStringLiteral("\\1"));
     s.replace(schema, QStringLiteral("\\1_\\2"));
-    s.replace(unit, QStringLiteral("\\1('\\2',"));
-    s.replace(convertDate, QStringLiteral("date("));
     return s;
 }
 
@@ -231,11 +226,11 @@ struct Edit {
     QString text;
 };
 
-// SELECT TOP(n) ...: a member of a UNION becomes a sub-select with LIMIT; a plain statement gets
-// LIMIT at its end, after its ORDER BY, which is where TOP applies on the server. A member ends at
-// the parenthesis that closes its level, at a set operator on its level (ORDER BY too inside a
-// compound statement, where it belongs to the whole), or at the end of the text.
-QString rewriteTop(const QString& s) {
+// SELECT TOP(n) ...: a member of a UNION gets LIMIT inside a sub-select or parentheses; a plain statement
+// gets LIMIT at its end, after its ORDER BY, which is where TOP applies on the server. A member ends at the
+// parenthesis that closes its level, at a set operator on its level (ORDER BY too inside a compound
+// statement, where it belongs to the whole), or at the end of the text.
+QString rewriteTopImpl(const QString& s, TopMembers members) {
     static const QRegularExpression top(
         QStringLiteral("\\bSELECT\\s+TOP\\s*(?:\\(\\s*(\\d+)\\s*\\)|(\\d+))\\s+"), kCaseless);
     static const QRegularExpression memberEnd(QStringLiteral("\\s*(UNION|EXCEPT|INTERSECT|ORDER\\s+BY)\\b"),
@@ -255,9 +250,10 @@ QString rewriteTop(const QString& s) {
             const TopMember& m = open[k];
             limits += QStringLiteral(" LIMIT ") + m.n;
             if (m.compound) closers += u')';
-            edits.push_back(
-                {m.start, m.bodyStart - m.start,
-                 m.compound ? QStringLiteral("SELECT * FROM (SELECT ") : QStringLiteral("SELECT ")});
+            edits.push_back({m.start, m.bodyStart - m.start,
+                             !m.compound                        ? QStringLiteral("SELECT ")
+                             : members == TopMembers::SubSelect ? QStringLiteral("SELECT * FROM (SELECT ")
+                                                                : QStringLiteral("(SELECT ")});
         }
         edits.push_back({at, 0, limits + closers});
         open.resize(first);
@@ -328,8 +324,28 @@ QString rewriteTop(const QString& s) {
 
 }  // namespace
 
+QString rewriteSharedCode(const QString& code) {
+    static const QRegularExpression nolock(QStringLiteral("\\s*\\bWITH\\s*\\(\\s*NOLOCK\\s*\\)"), kCaseless);
+    static const QRegularExpression unit(QStringLiteral("\\b(DATEADD|DATEDIFF)\\s*\\(\\s*([A-Za-z]+)\\s*,"),
+                                         kCaseless);
+    static const QRegularExpression convertDate(QStringLiteral("\\bCONVERT\\s*\\(\\s*DATE\\s*,"), kCaseless);
+    QString s = code;
+    s.replace(nolock, QString());
+    s.replace(unit, QStringLiteral("\\1('\\2',"));
+    s.replace(convertDate, QStringLiteral("date("));
+    return s;
+}
+
+QString rewriteOutsideLiterals(const QString& sql, QString (*rewrite)(const QString& code)) {
+    return outsideLiterals(sql, rewrite);
+}
+
+QString rewriteTop(const QString& s, TopMembers members) {
+    return rewriteTopImpl(s, members);
+}
+
 QString translateToSqlite(const QString& tsql) {
-    return rewriteTop(rewriteCastAsDate(outsideLiterals(tsql, translateCode)));
+    return rewriteTop(rewriteCastAsDate(outsideLiterals(tsql, translateCode)), TopMembers::SubSelect);
 }
 
 }  // namespace dolvera

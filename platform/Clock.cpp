@@ -52,4 +52,8 @@ void Clock::reset() {
     state().mode = Mode::System;
 }
 
+bool Clock::isSystem() {
+    return state().mode == Mode::System;
+}
+
 }  // namespace dolvera

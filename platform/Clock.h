@@ -15,6 +15,8 @@ class Clock {
     static void setFixed(const QDateTime& local);
     static void setRunningFrom(const QDateTime& local);
     static void reset();
+    // False while a test has fixed or set the clock.
+    static bool isSystem();
 };
 
 }  // namespace dolvera

@@ -76,10 +76,10 @@ class TestFisKayit : public QObject {
     // largest number: the desk still gets its own row's number.
     void ticketNumberIsTheDesksOwnRow() {
         Masa m;
-        m.t.exec(
-            "CREATE TRIGGER baska_masa AFTER INSERT ON krv_tamsel_hareketfisi WHEN NEW.Plaka <> '06 XX 99'\n"
-            "BEGIN INSERT INTO krv_tamsel_hareketfisi (TarihSaat, Plaka, HatNo, Gidis, FirmaNo, FisGidisTS)\n"
-            "VALUES (NEW.TarihSaat, '06 XX 99', NEW.HatNo, '09:00', NEW.FirmaNo, NEW.FisGidisTS); END");
+        m.t.afterInserts("baska_masa", "dbo.krv_tamsel_hareketfisi", "NEW.Plaka <> '06 XX 99'",
+                         "INSERT INTO dbo.krv_tamsel_hareketfisi (TarihSaat, Plaka, HatNo, Gidis, FirmaNo, "
+                         "FisGidisTS)\nVALUES (NEW.TarihSaat, '06 XX 99', NEW.HatNo, '09:00', NEW.FirmaNo, "
+                         "NEW.FisGidisTS)");
         QVERIFY(m.kaydet());
         QCOMPARE(m.t.scalar("SELECT Plaka FROM dbo.krv_tamsel_hareketfisi WHERE KayitNo = :K",
                             {{"K", m.kayit.FisNo}})
@@ -142,11 +142,9 @@ class TestFisKayit : public QObject {
         QCOMPARE(m.kayit.RotaSeferKaydet(0, QStringLiteral("07:30"), Clock::now()), -1);
         QCOMPARE(m.kayit.RotaSeferKaydet(-5, QStringLiteral("07:30"), Clock::now()), -1);
         QCOMPARE(m.seferler(), QStringList());
-        m.t.exec(
-            "CREATE TRIGGER baska_masa AFTER INSERT ON Tracking_RouteTicket WHEN NEW.DeviceId = 1\n"
-            "BEGIN INSERT INTO Tracking_RouteTicket (DeviceId, RouteDate, RouteId) VALUES (2, NEW.RouteDate, "
-            "9);\n"
-            "END");
+        m.t.afterInserts(
+            "baska_masa", "Tracking.RouteTicket", "NEW.DeviceId = 1",
+            "INSERT INTO Tracking.RouteTicket (DeviceId, RouteDate, RouteId) VALUES (2, NEW.RouteDate, 9)");
         const int no = m.kayit.RotaSeferKaydet(501, QStringLiteral("07:30"), Clock::now());
         QCOMPARE(no, m.t.scalar("SELECT Id FROM Tracking.RouteTicket WHERE DeviceId = 1").toInt());
         QVERIFY(m.t.scalar("SELECT Max(Id) FROM Tracking.RouteTicket").toInt() > no);
@@ -159,9 +157,7 @@ class TestFisKayit : public QObject {
         Masa m;
         MessageRecorder mesajlar;
         QVERIFY(m.kaydet());
-        m.t.exec(
-            "CREATE TRIGGER rota_kapali BEFORE INSERT ON Tracking_RouteTicket WHEN NEW.RouteId = 501\n"
-            "BEGIN SELECT RAISE(ABORT, 'Rota 501 kapalı'); END");
+        m.t.refuse("rota_kapali", "INSERT", "Tracking.RouteTicket", "NEW.RouteId = 501", "Rota 501 kapalı");
         QVERIFY(m.kayit.SeferKaydet(QStringLiteral("12"), QStringLiteral("07:30"), QStringLiteral("08:10")));
         QCOMPARE(mesajlar.texts(), QStringList{QString::fromUtf8("HATA:Rota 501 kapalı")});
         QCOMPARE(mesajlar.kinds(), QList<Messages::Kind>{Messages::Kind::Error});
@@ -238,8 +234,7 @@ class TestFisKayit : public QObject {
         Masa m;
         MessageRecorder mesajlar;
         m.grup.GrupNo = 7;
-        m.t.exec(
-            "CREATE TRIGGER grup_yok BEFORE INSERT ON krv_FisGrup BEGIN SELECT RAISE(ABORT, 'kapalı'); END");
+        m.t.refuse("grup_yok", "INSERT", "dbo.krv_FisGrup", "1 = 1", "kapalı");
         QCOMPARE(m.kayit.GrupAc(), 0);
         m.kayit.GrupSec(3);
         QCOMPARE(m.grup.GrupNo, FisKayit::kGrupYok);
@@ -296,10 +291,9 @@ class TestFisKayit : public QObject {
     // fails) is still a refusal; the text then names no plate.
     void refusalWithoutAHolder() {
         Masa m;
-        m.t.exec(
-            "CREATE TRIGGER baska_masa BEFORE INSERT ON krv_tamsel_hareketfisi BEGIN SELECT RAISE(ABORT, "
-            "'UNIQUE constraint failed: krv_tamsel_hareketfisi.FirmaNo, krv_tamsel_hareketfisi.HatNo, "
-            "krv_tamsel_hareketfisi.Gidis, krv_tamsel_hareketfisi.FisGidisTS'); END");
+        m.t.refuse("baska_masa", "INSERT", "dbo.krv_tamsel_hareketfisi", "1 = 1",
+                   "UNIQUE constraint failed: krv_tamsel_hareketfisi.FirmaNo, krv_tamsel_hareketfisi.HatNo, "
+                   "krv_tamsel_hareketfisi.Gidis, krv_tamsel_hareketfisi.FisGidisTS");
         QVERIFY(!m.kaydet());
         QCOMPARE(
             m.kayit.reddetmeMetni(),
@@ -315,9 +309,8 @@ class TestFisKayit : public QObject {
         QVERIFY_THROWS_EXCEPTION(
             DbError, m.kayit.FisKaydet(kPlaka, QStringLiteral("on iki"), "07:30", "08:10", 501, 502,
                                        QDateTime(kBugun, QTime(7, 30)), QDateTime()));
-        m.t.exec(
-            "CREATE TRIGGER disk_dolu BEFORE INSERT ON krv_tamsel_hareketfisi WHEN NEW.Plaka = '34 ZZ 1'\n"
-            "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: krv_tamsel_hareketfisi.KayitNo'); END");
+        m.t.refuse("disk_dolu", "INSERT", "dbo.krv_tamsel_hareketfisi", "NEW.Plaka = '34 ZZ 1'",
+                   "UNIQUE constraint failed: krv_tamsel_hareketfisi.KayitNo");
         QVERIFY_THROWS_EXCEPTION(DbError, m.kaydet(QStringLiteral("34 ZZ 1")));
         QCOMPARE(m.gecerliFisler(), 0);
         QVERIFY(m.kaydet());
@@ -344,6 +337,7 @@ class TestFisKayit : public QObject {
     void checksReadThroughIndexes() {
         QFETCH(QStringList, lines);
         QFETCH(QString, index);
+        if (TestDb::onServer()) QSKIP("the embedded database's query plans");
         Masa m;
         QVERIFY(m.kaydet());
         lines[0].prepend(QStringLiteral("EXPLAIN QUERY PLAN "));

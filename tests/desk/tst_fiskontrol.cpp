@@ -270,7 +270,7 @@ class TestFisKontrol : public QObject {
             eskiFis = m.fis(eski == "A" ? kA : kB, 12, an(kBugun, "07:40"), an(kBugun, "08:20"));
         if (yakin == "one") m.fis(kA, 14, an(kBugun, "08:00"), an(kBugun, "08:40"));
         // Real failures: the vehicles' table is gone, or a column the near query names is.
-        if (eski == "error") m.t.exec(QStringLiteral("DROP TABLE Stock_Device"));
+        if (eski == "error") m.t.exec(QStringLiteral("DROP TABLE Stock.Device"));
         if (yakin == "error")
             m.t.exec(QStringLiteral("ALTER TABLE krv_tamsel_hareketfisi RENAME COLUMN drkSayisi TO drkEski"));
 
@@ -359,12 +359,12 @@ class TestFisKontrol : public QObject {
         QVERIFY(kayit.texts().isEmpty());
         QCOMPARE(m.durumu(no), 1);
         QCOMPARE(m.durumu(sonraki), 0);
-        QCOMPARE(m.satirlar("Tracking_RouteTicket"), (QStringList{"2 06:00", "1 04:40"}));
-        QCOMPARE(m.satirlar("Tracking_RouteLog"), (QStringList{"2 -", "2 -", "2 06:00", "1 04:40"}));
+        QCOMPARE(m.satirlar("Tracking.RouteTicket"), (QStringList{"2 06:00", "1 04:40"}));
+        QCOMPARE(m.satirlar("Tracking.RouteLog"), (QStringList{"2 -", "2 -", "2 06:00", "1 04:40"}));
 
         // Asked again: nothing valid is left for that departure, nothing changes.
         QVERIFY(m.k.EskiFisSilme(12, "07:40", QDateTime(kBugun, QTime(0, 0)), false));
-        QCOMPARE(m.satirlar("Tracking_RouteTicket"), (QStringList{"2 06:00", "1 04:40"}));
+        QCOMPARE(m.satirlar("Tracking.RouteTicket"), (QStringList{"2 06:00", "1 04:40"}));
         QVERIFY(kayit.texts().isEmpty());
     }
 
@@ -381,17 +381,15 @@ class TestFisKontrol : public QObject {
         const qint64 no = m.fis(kB, 12, an(kBugun, "07:40"), an(kBugun, "08:20"));
         m.sefer(2, "2021-03-25 07:40", no);
         m.sefer(2, "2021-03-25 08:20", no);
-        m.t.exec(
-            QStringLiteral("CREATE TRIGGER iptalYok BEFORE UPDATE OF Durumu ON krv_tamsel_hareketfisi "
-                           "BEGIN SELECT RAISE(ABORT, 'iptal reddedildi'); END"));
+        m.t.refuse("iptalYok", "UPDATE OF Durumu", "dbo.krv_tamsel_hareketfisi", "1 = 1", "iptal reddedildi");
         MessageRecorder kayit;
         kayit.answer(true);
         QVERIFY(!m.k.EskiFisSilme(12, "07:40", Clock::now(), sor));
         QCOMPARE(mesajTurleri(kayit), QString(sor ? "SH" : "H"));
         QVERIFY2(kayit.texts().last().contains("iptal reddedildi"), qPrintable(kayit.texts().last()));
         QCOMPARE(m.durumu(no), 0);
-        QCOMPARE(m.satirlar("Tracking_RouteTicket"), (QStringList{"2 04:40", "2 05:20"}));
-        QCOMPARE(m.satirlar("Tracking_RouteLog"), (QStringList{"2 04:40", "2 05:20"}));
+        QCOMPARE(m.satirlar("Tracking.RouteTicket"), (QStringList{"2 04:40", "2 05:20"}));
+        QCOMPARE(m.satirlar("Tracking.RouteLog"), (QStringList{"2 04:40", "2 05:20"}));
     }
 
     // Another desk cancels the ticket while the question is open: not a failure, the trip still goes.
@@ -412,7 +410,7 @@ class TestFisKontrol : public QObject {
         QVERIFY(sonuc);
         QCOMPARE(mesajlar.size(), 1);  // the question only
         QCOMPARE(m.durumu(no), 1);
-        QVERIFY(m.satirlar("Tracking_RouteTicket").isEmpty());
+        QVERIFY(m.satirlar("Tracking.RouteTicket").isEmpty());
     }
 
     void sorguCalistir() {

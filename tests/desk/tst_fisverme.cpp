@@ -162,9 +162,7 @@ class TestFisVerme : public QObject {
     // A ticket row the database rejects for any other reason ends the handling as an error.
     void ticketRowErrorEndsTheHandling() {
         Verici v;
-        v.t.exec(
-            QStringLiteral("CREATE TRIGGER dolu BEFORE INSERT ON krv_tamsel_hareketfisi BEGIN "
-                           "SELECT RAISE(ABORT, 'disk dolu'); END"));
+        v.t.refuse("dolu", "INSERT", "dbo.krv_tamsel_hareketfisi", "1 = 1", "disk dolu");
         MessageRecorder mesajlar;
         QVERIFY_THROWS_EXCEPTION(DbError, v.verme.FisVer(true, false));
         QCOMPARE(v.seferSatirlari(), 0);

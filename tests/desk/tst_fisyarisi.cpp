@@ -10,6 +10,7 @@
 #include "HatTarifeleri.h"
 #include "Messages.h"
 #include "Settings.h"
+#include "TestDb.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kRounds = 300;
 const QDate kGun(2021, 3, 25);
-const QString kDatabase = QStringLiteral("Provider=SQLite;Data Source=test.sqlite");
 
 QString gidisOf(int round) {
     return saatMetni(5 * 3600 + round * 60, 5);
@@ -41,9 +41,9 @@ void say(const QString& line) {
 
 // One desk: answers "check R" with "free R"/"taken R" and "issue R" with "issued R FisNo",
 // "refused R" or "error R text"; the duplicate question, if any, is answered No.
-int runDesk(const QString& folder, const QString& plate) {
+int runDesk(const QString& folder, const QString& database, const QString& plate) {
     Connection db(folder);
-    db.settings().database = kDatabase;
+    db.settings().database = database;
     LocalSettings ayar;
     ayar.FirmaNo = 1;
     try {
@@ -114,11 +114,10 @@ class TestFisYarisi : public QObject {
     Q_OBJECT
   private slots:
     void twoDesksIssueTheSameDeparture() {
-        QTemporaryDir dir;
+        TestDb t;
+        const QString database = t.connectionString();
         {
-            Connection db(dir.path());
-            db.settings().database = kDatabase;
-            db.open();
+            Connection& db = *t.db;
             for (const char* sql :
                  {"INSERT INTO Stock.Device (LicensePlate, CardID, FirmId) VALUES ('34 AA 1', 'A1', 1)",
                   "INSERT INTO Stock.Device (LicensePlate, CardID, FirmId) VALUES ('06 BB 2', 'B2', 1)",
@@ -134,7 +133,8 @@ class TestFisYarisi : public QObject {
         for (const QString& plate : plates) {
             auto* p = new QProcess(this);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DOLVERA_RACE_DESK"), dir.path() + QLatin1Char('|') + plate);
+            env.insert(QStringLiteral("DOLVERA_RACE_DESK"),
+                       t.dir.path() + QLatin1Char('|') + database + QLatin1Char('|') + plate);
             p->setProcessEnvironment(env);
             p->start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(p->waitForStarted());
@@ -149,9 +149,7 @@ class TestFisYarisi : public QObject {
         });
         for (QProcess* p : desks) QCOMPARE(readLine(p), QStringLiteral("ready"));
 
-        Connection db(dir.path());
-        db.settings().database = kDatabase;
-        db.open();
+        Connection& db = *t.db;
         Query valid(db, QStringLiteral("valid"),
                     {QStringLiteral("SELECT KayitNo, Plaka FROM dbo.krv_tamsel_hareketfisi"),
                      QStringLiteral("WHERE HatNo = 12 AND Gidis = :Gidis AND Durumu = 0")});
@@ -207,7 +205,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString desk = qEnvironmentVariable("DOLVERA_RACE_DESK");
     if (!desk.isEmpty())
-        return runDesk(desk.section(QLatin1Char('|'), 0, 0), desk.section(QLatin1Char('|'), 1));
+        return runDesk(desk.section(QLatin1Char('|'), 0, 0), desk.section(QLatin1Char('|'), 1, 1),
+                       desk.section(QLatin1Char('|'), 2));
     TestFisYarisi t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -17,7 +17,10 @@ Q_DECLARE_METATYPE(dolvera::ConnectionSettings)
 class TestConnectionString : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase() { qunsetenv("DOLVERA_ODBC_DRIVER"); }
+    void initTestCase() {
+        qunsetenv("DOLVERA_ODBC_DRIVER");
+        qunsetenv("DOLVERA_PG_ODBC_DRIVER");
+    }
 
     void parse_data() {
         QTest::addColumn<QString>("text");
@@ -76,6 +79,34 @@ class TestConnectionString : public QObject {
         QFETCH(QString, connectionString);
         QFETCH(ConnectionSettings, settings);
         QTEST(sqlServerOdbcString(settings, ConnectionString(connectionString)), "odbc");
+    }
+
+    // The PostgreSQL form: the same keys and precedence; the database name folded as the server folds
+    // an unquoted name.
+    void postgresOdbc_data() {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<ConnectionSettings>("settings");
+        QTest::addColumn<QString>("odbc");
+        const QString pg =
+            "Provider=PostgreSQL;Data Source=10.0.0.7,5433;Initial Catalog=KRV;User ID=desk;Password=p";
+        QTest::newRow("everything from the connection string")
+            << pg << ConnectionSettings{}
+            << "Driver=PostgreSQL Unicode;Server=10.0.0.7;Port=5433;Database=krv;UID=desk;PWD=p";
+        QTest::newRow("Catalog, User and Password win")
+            << pg << ConnectionSettings{"", pg, "masa2", "gizli", "KRV_Yedek", 0}
+            << "Driver=PostgreSQL Unicode;Server=10.0.0.7;Port=5433;Database=krv_yedek;UID=masa2;PWD=gizli";
+        QTest::newRow("no port anywhere: 5432")
+            << "Provider=postgresql;Data Source=db.local" << ConnectionSettings{}
+            << "Driver=PostgreSQL Unicode;Server=db.local;Port=5432";
+        QTest::newRow("no Data Source: HostName and Port")
+            << "Provider=PostgreSQL" << ConnectionSettings{"db.local", "", "", "", "krv", 6000}
+            << "Driver=PostgreSQL Unicode;Server=db.local;Port=6000;Database=krv";
+    }
+    void postgresOdbc() {
+        QFETCH(QString, connectionString);
+        QFETCH(ConnectionSettings, settings);
+        QVERIFY(ConnectionString(connectionString).isPostgres());
+        QTEST(postgresOdbcString(settings, ConnectionString(connectionString)), "odbc");
     }
 
     void noHostIsRefused() {

@@ -61,7 +61,7 @@ QString family(const QString& type) {
     const QString t = type.toUpper();
     if (t.contains("CHAR") || t.startsWith("TEXT")) return "text";
     if (t.contains("INT")) return "int";
-    if (t.startsWith("DATETIME")) return "datetime";
+    if (t.startsWith("DATETIME") || t.startsWith("TIMESTAMP")) return "datetime";
     return "other:" + t;
 }
 
@@ -77,20 +77,22 @@ QList<Column> sqliteColumns(Connection& db, const QString& table) {
     return out;
 }
 
-// The column definitions of one CREATE TABLE in a T-SQL script: one column per line.
+// The column definitions of one CREATE TABLE in a server script: one column per line.
 QList<Column> serverColumns(const QString& script, const QString& table) {
-    const int start = int(script.indexOf("CREATE TABLE " + table + " ("));
+    int start = int(script.indexOf("CREATE TABLE " + table + " ("));
+    if (start < 0) start = int(script.indexOf("CREATE TABLE IF NOT EXISTS " + table + " ("));
     if (start < 0) return {};
     const int end = int(script.indexOf(");", start));
-    static const QRegularExpression def(QStringLiteral("\\bDEFAULT\\s+\\(?([^\\s),]+)"));
+    static const QRegularExpression def(QStringLiteral("\\bDEFAULT\\s+(?!AS\\b)\\(?([^\\s),]+)"));
     QList<Column> out;
     const QStringList lines = script.mid(start, end - start).split('\n').mid(1);
     for (QString line : lines) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith("CONSTRAINT")) continue;
+        if (line.isEmpty() || line.startsWith("CONSTRAINT") || line.startsWith("PRIMARY KEY")) continue;
         const QStringList words = line.split(' ', Qt::SkipEmptyParts);
         const QRegularExpressionMatch m = def.match(line);
-        out.append({words.value(0), family(words.value(1)), line.contains("NOT NULL"),
+        out.append({words.value(0), family(words.value(1)),
+                    line.contains("NOT NULL") || line.contains("PRIMARY KEY"),
                     m.hasMatch() ? m.captured(1) : QString()});
     }
     return out;
@@ -232,6 +234,13 @@ class TestSchema : public QObject {
              {"Stock.Device", "Tracking.UserDevice", "Tracking.RouteTicket", "Tracking.RouteLog"})
             QTest::newRow(table) << "db/sqlserver/tracking_standin.sql" << QString(table)
                                  << QString(table).replace('.', '_');
+        for (const char* table : {"dbo.krv_tamsel_hareketfisi", "dbo.krv_tamsel_hatlar",
+                                  "dbo.krv_tamsel_pro_kalkisplani", "dbo.krv_tamsel_DUAL", "dbo.krv_FisGrup",
+                                  "dbo.krv_tamsel_Tombala", "dbo.krv_tamsel_TombalaDetay", "Stock.Device",
+                                  "Tracking.UserDevice", "Tracking.RouteTicket", "Tracking.RouteLog"})
+            QTest::newRow(qPrintable(QStringLiteral("PostgreSQL ") + table))
+                << "db/postgresql/schema.sql" << QString(table)
+                << QString(table).remove(QStringLiteral("dbo.")).replace('.', '_');
     }
     void serverScriptsMatch() {
         failOnDbError([&] {

@@ -79,23 +79,32 @@ class TestFisIptal : public QObject {
     // its trip stay; a refusal is said with "Hata:" and the database's text.
     void iptalOlmaz_data() {
         QTest::addColumn<QString>("tetik");
+        QTest::addColumn<QString>("sunucuda");  // the same on PostgreSQL: the trigger function's body
         QTest::addColumn<QStringList>("mesajlar");
         QTest::newRow("refused") << "BEFORE UPDATE OF Durumu ON krv_tamsel_hareketfisi\n"
                                     "BEGIN SELECT RAISE(ABORT, 'kilitli'); END"
-                                 << QStringList{"Hata:kilitli"};
+                                 << "RAISE EXCEPTION 'kilitli';" << QStringList{"Hata:kilitli"};
         QTest::newRow("kept valid") << "AFTER UPDATE OF Durumu ON krv_tamsel_hareketfisi\n"
                                        "BEGIN UPDATE krv_tamsel_hareketfisi SET Durumu = 0 WHERE KayitNo = "
                                        "NEW.KayitNo; END"
-                                    << QStringList();
+                                    << "NEW.Durumu := 0; RETURN NEW;" << QStringList();
     }
     void iptalOlmaz() {
         QFETCH(QString, tetik);
+        QFETCH(QString, sunucuda);
         QFETCH(QStringList, mesajlar);
         TarihceMasasi m;
         const qint64 a = m.arac(QStringLiteral("34 AB 1"));
         const qint64 no = m.fis({"34 AB 1", 12, "07:30", kGun, {}, {"A"}, 1});
         m.sefer(a, QDateTime(kGun, QTime(7, 30)), no);
-        m.t.exec(QStringLiteral("CREATE TRIGGER iptalYok ") + tetik);
+        if (TestDb::onServer())
+            m.t.serverSql(
+                QStringLiteral("CREATE FUNCTION dbo.iptalyok() RETURNS trigger LANGUAGE plpgsql AS $f$ "
+                               "BEGIN %1 END $f$; CREATE TRIGGER iptalYok BEFORE UPDATE OF Durumu ON "
+                               "dbo.krv_tamsel_hareketfisi FOR EACH ROW EXECUTE FUNCTION dbo.iptalyok();")
+                    .arg(sunucuda));
+        else
+            m.t.exec(QStringLiteral("CREATE TRIGGER iptalYok ") + tetik);
         MessageRecorder kayit;
         QVERIFY(!m.kontrol.KayitNoIleFisSil(no));
         QCOMPARE(m.durumu(no), 0);

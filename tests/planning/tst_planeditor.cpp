@@ -197,13 +197,15 @@ class TestPlanEditor : public QObject {
         QVERIFY(hucreYaz(sutun == 1 ? 2 : 1, QStringLiteral("12")));
         dugme("nbPost")->click();
         QCOMPARE(kayit.texts().size(), 1);
-        QCOMPARE(
-            t_->scalar(QStringLiteral("SELECT BaslamaSaati || ' ' || SureDK || ' ' || Drk1 || ' ' || Drk2 || "
-                                      "' ' || Drk3 || ' ' || Drk10 FROM dbo.krv_tamsel_pro_kalkisplani "
-                                      "WHERE HatNo = 1 AND GunKodu = 1"))
-                .toString(),
-            sutun == 1 ? QStringLiteral("1899-12-30 05:00:00.000 10 12 2 3 10")
-                       : QStringLiteral("1899-12-30 05:00:00.000 12 1 2 3 10"));
+        QCOMPARE(t_->scalar(QStringLiteral("SELECT BaslamaSaati FROM dbo.krv_tamsel_pro_kalkisplani "
+                                           "WHERE HatNo = 1 AND GunKodu = 1"))
+                     .toDateTime(),
+                 QDateTime(QDate(1899, 12, 30), QTime(5, 0)));
+        QCOMPARE(t_->scalar(QStringLiteral(
+                                "SELECT SureDK || ' ' || Drk1 || ' ' || Drk2 || ' ' || Drk3 || ' ' || Drk10 "
+                                "FROM dbo.krv_tamsel_pro_kalkisplani WHERE HatNo = 1 AND GunKodu = 1"))
+                     .toString(),
+                 sutun == 1 ? QStringLiteral("10 12 2 3 10") : QStringLiteral("12 1 2 3 10"));
     }
 
     // Typing into a browsed row does nothing while "Edit" is off, and opens the row while it is on.
@@ -275,11 +277,12 @@ class TestPlanEditor : public QObject {
         plan()->setCurrentIndex(plan()->model()->index(1, 1));
         QCOMPARE(w_->qryPlan().recNo(), 1);
         QCOMPARE(w_->qryPlan().state(), Query::EditState::Browse);
-        QCOMPARE(
-            t_->scalar(QStringLiteral("SELECT SureDK FROM dbo.krv_tamsel_pro_kalkisplani WHERE HatNo = 1 AND "
-                                      "GunKodu = 2 AND BaslamaSaati LIKE '%07:00:00%'"))
-                .toInt(),
-            25);
+        QCOMPARE(t_
+                     ->scalar(QStringLiteral(
+                         "SELECT SureDK FROM dbo.krv_tamsel_pro_kalkisplani WHERE HatNo = 1 AND "
+                         "GunKodu = 2 AND DATEDIFF(MINUTE, CAST(BaslamaSaati AS Date), BaslamaSaati) = 420"))
+                     .toInt(),
+                 25);
         QCOMPARE(kayit.texts().size(), 2);
     }
 
@@ -303,12 +306,8 @@ class TestPlanEditor : public QObject {
 
     // What the database refuses is shown with its own text; the row stays in insertion or in place.
     void databaseRefusalsKeepTheRow() {
-        t_->exec(
-            QStringLiteral("CREATE TRIGGER yasak_ekle BEFORE INSERT ON krv_tamsel_pro_kalkisplani BEGIN "
-                           "SELECT RAISE(ABORT, 'ekleme reddedildi'); END"));
-        t_->exec(
-            QStringLiteral("CREATE TRIGGER yasak_sil BEFORE DELETE ON krv_tamsel_pro_kalkisplani BEGIN "
-                           "SELECT RAISE(ABORT, 'silme reddedildi'); END"));
+        t_->refuse("yasak_ekle", "INSERT", "dbo.krv_tamsel_pro_kalkisplani", "1 = 1", "ekleme reddedildi");
+        t_->refuse("yasak_sil", "DELETE", "dbo.krv_tamsel_pro_kalkisplani", "1 = 1", "silme reddedildi");
         MessageRecorder kayit;
         kayit.answer(true);
         w_->show();

@@ -1,9 +1,10 @@
-// Every statement text the desk carries runs on the embedded database, and its text as the
-// production server gets it parses as T-SQL.
+// Every statement text the desk carries runs on the embedded database and on a PostgreSQL server, and
+// its text as the production server gets it parses as T-SQL.
 #include "Clock.h"
 #include "DeskCatalog.h"
 #include "DeskStatements.h"
 #include "HistoryCatalog.h"
+#include "PgCluster.h"
 #include "PlanningCatalog.h"
 #include "SqlDialect.h"
 #include "TestDb.h"
@@ -64,6 +65,40 @@ QList<Variant> variants(const QList<CatalogEntry>& entries) {
     return out;
 }
 
+// Runs one statement as the program does: a procedure call, an insert that reads back its number, a
+// query, or a statement without rows.
+void runVariant(Connection& db, const Variant& v);
+
+// A statement the database refuses fails the case with the database's text.
+void runOrFail(Connection& db, const Variant& v) {
+    try {
+        runVariant(db, v);
+    } catch (const DbError& e) {
+        QFAIL(qPrintable(e.text() + QStringLiteral("\n") + db.dialect().translate(v.text)));
+    }
+}
+
+void runVariant(Connection& db, const Variant& v) {
+    if (v.text.startsWith(QLatin1String("EXEC "))) {
+        StoredProc sp(db, v.text.section(QLatin1Char(' '), 1, 1));
+        static const QRegularExpression param(QStringLiteral("@(\\w+) ="));
+        for (const auto& m : param.globalMatch(v.text))
+            sp.setParam(m.captured(1), sampleValue(m.captured(1)));
+        sp.exec();
+        return;
+    }
+    Query q(db, v.name, v.text.split(QLatin1Char('\n')));
+    for (const QString& p : q.paramNames()) q.setParam(p, sampleValue(p));
+    if (!v.entry->identity.isEmpty()) {
+        QVERIFY(q.execInsert(v.entry->identity) > 0);
+    } else if (v.text.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+        q.open();
+        QVERIFY(q.isOpen());
+    } else {
+        q.exec();
+    }
+}
+
 }  // namespace
 
 class TestStatements : public QObject {
@@ -80,24 +115,22 @@ class TestStatements : public QObject {
         QFETCH(int, index);
         const Variant v = variants(catalog_)[index];
         TestDb t;
-        if (v.text.startsWith(QLatin1String("EXEC "))) {
-            StoredProc sp(*t.db, v.text.section(QLatin1Char(' '), 1, 1));
-            static const QRegularExpression param(QStringLiteral("@(\\w+) ="));
-            for (const auto& m : param.globalMatch(v.text))
-                sp.setParam(m.captured(1), sampleValue(m.captured(1)));
-            sp.exec();
-            return;
+        runOrFail(*t.db, v);
+    }
+
+    // One database of the test cluster for all statements, in catalog order.
+    void runsOnPostgres_data() { runsOnTheEmbeddedDatabase_data(); }
+    void runsOnPostgres() {
+        QFETCH(int, index);
+        if (!server_) {
+            QString name;
+            const QString why = pg::cluster().startWithDatabase(&name);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            server_ = std::make_unique<Connection>(QDir::tempPath());
+            server_->settings().database = pg::cluster().connectionString(name);
+            server_->open();
         }
-        Query q(*t.db, v.name, v.text.split(QLatin1Char('\n')));
-        for (const QString& p : q.paramNames()) q.setParam(p, sampleValue(p));
-        if (!v.entry->identity.isEmpty()) {
-            QVERIFY(q.execInsert(v.entry->identity) > 0);
-        } else if (v.text.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
-            q.open();
-            QVERIFY(q.isOpen());
-        } else {
-            q.exec();
-        }
+        runOrFail(*server_, variants(catalog_)[index]);
     }
 
     void parsesAsTsql() {
@@ -138,8 +171,14 @@ class TestStatements : public QObject {
         QCOMPARE(node.exitCode(), 1);
     }
 
+    void cleanupTestCase() {
+        server_.reset();
+        pg::cluster().stop();
+    }
+
   private:
     const QList<CatalogEntry> catalog_ = everyStatement();
+    std::unique_ptr<Connection> server_;
 };
 
 QTEST_GUILESS_MAIN(TestStatements)

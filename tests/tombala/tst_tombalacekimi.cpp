@@ -198,20 +198,20 @@ class TestTombalaCekimi : public QObject {
     // The database refuses the header or the third order row: nothing of that draw stays, an earlier
     // draw is untouched, and the result says where it broke with the database's own text.
     void failedDrawLeavesNothing_data() {
-        QTest::addColumn<QString>("tetik");
+        QTest::addColumn<QString>("tablo");
+        QTest::addColumn<QString>("kosul");
         QTest::addColumn<int>("durum");
         QTest::addColumn<int>("yazilanSira");  // rows the draw reported before the failure
         QTest::newRow("header refused")
-            << "CREATE TRIGGER red BEFORE INSERT ON krv_tamsel_Tombala WHEN NEW.FirmId = 7 "
-               "BEGIN SELECT RAISE(ABORT, 'disk dolu'); END"
-            << int(TombalaCekimi::Sonuc::Durum::BaslikYazilamadi) << 0;
+            << "dbo.krv_tamsel_Tombala"
+            << "NEW.FirmId = 7" << int(TombalaCekimi::Sonuc::Durum::BaslikYazilamadi) << 0;
         QTest::newRow("third row refused")
-            << "CREATE TRIGGER red BEFORE INSERT ON krv_tamsel_TombalaDetay WHEN NEW.SiraNo = 3 "
-               "BEGIN SELECT RAISE(ABORT, 'disk dolu'); END"
-            << int(TombalaCekimi::Sonuc::Durum::CekimKesildi) << 2;
+            << "dbo.krv_tamsel_TombalaDetay"
+            << "NEW.SiraNo = 3" << int(TombalaCekimi::Sonuc::Durum::CekimKesildi) << 2;
     }
     void failedDrawLeavesNothing() {
-        QFETCH(QString, tetik);
+        QFETCH(QString, tablo);
+        QFETCH(QString, kosul);
         QFETCH(int, durum);
         QFETCH(int, yazilanSira);
         TestDb t;
@@ -219,7 +219,7 @@ class TestTombalaCekimi : public QObject {
         const qint64 onceki =
             TombalaCekimi(*t.db, 8).cek(QDate(2021, 6, 27), TorbayiDoldur(araclar(plakalar(4), {})), r).id;
         QVERIFY(onceki > 0);
-        t.exec(tetik);
+        t.refuse("red", "INSERT", tablo, kosul, "disk dolu");
 
         TombalaCekimi cekim(*t.db, kFirma);
         int yazilan = 0;
@@ -233,7 +233,7 @@ class TestTombalaCekimi : public QObject {
         QCOMPARE(say(t, "krv_tamsel_Tombala"), 1);
         QCOMPARE(say(t, "krv_tamsel_TombalaDetay"), 4);
         QCOMPARE(siraSatirlari(t, onceki).size(), 4);
-        t.exec(QStringLiteral("DROP TRIGGER red"));  // the connection writes on afterwards
+        t.dropRefusal("red", tablo);  // the connection writes on afterwards
         QCOMPARE(int(cekim.cek(QDate(2021, 6, 28), TorbayiDoldur(araclar(plakalar(2), {})), r).durum),
                  int(TombalaCekimi::Sonuc::Durum::Kaydedildi));
         QCOMPARE(say(t, "krv_tamsel_TombalaDetay"), 6);

@@ -1,9 +1,12 @@
-// dolvera-demo [FOLDER]: sets up a folder (default: this program's folder) so the desk runs there on
-// the embedded demo database. Files already present are left as they are.
+// dolvera-demo [--database CONNECTION] [FOLDER]: sets up a folder (default: this program's folder) so
+// the desk runs there on the embedded demo database, or with --database on a server database (its
+// schema loaded beforehand): the demo data goes into the server when it has no lines yet, and the
+// folder's tamsel.INI names that database. Files and data already present are left as they are.
 
 #include "Connection.h"
 #include "DbError.h"
 #include "DemoData.h"
+#include "Query.h"
 #include "Settings.h"
 
 #include <QCoreApplication>
@@ -27,7 +30,7 @@ const char* const kLocalSettings =
     "Port=reader/reader-desk\r\n";
 const char* const kDatabaseSettings = "[DB]\r\nDatabase=Provider=SQLite;Data Source=demo.sqlite\r\n";
 
-Outcome writeIfAbsent(const QString& path, const char* text, QTextStream& err) {
+Outcome writeIfAbsent(const QString& path, const QByteArray& text, QTextStream& err) {
     QFile f(path);
     // NewOnly: never replace a file, also not one that appeared a moment ago.
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -35,7 +38,7 @@ Outcome writeIfAbsent(const QString& path, const char* text, QTextStream& err) {
         err << path << ": " << f.errorString() << Qt::endl;
         return Outcome::Failed;
     }
-    if (f.write(text) != qint64(qstrlen(text)) || !f.flush()) {
+    if (f.write(text) != text.size() || !f.flush()) {
         err << path << ": " << f.errorString() << Qt::endl;
         f.remove();
         return Outcome::Failed;
@@ -69,6 +72,26 @@ Outcome createDatabase(const QString& folder, QTextStream& err) {
     return Outcome::Created;
 }
 
+// A server database: filled in one transaction when it has no lines yet.
+Outcome fillServerDatabase(const QString& folder, const QString& connection, QTextStream& err) {
+    try {
+        dolvera::Connection db(folder);
+        db.settings().database = connection;
+        db.open();
+        dolvera::Query lines(db, QStringLiteral("lines"),
+                             {QStringLiteral("SELECT COUNT(*) AS N FROM dbo.krv_tamsel_hatlar")});
+        lines.open();
+        if (lines.value(QStringLiteral("N")).toInt() > 0) return Outcome::Kept;
+        dolvera::Transaction t(db);
+        dolvera::demo::fillDemoDatabase(db);
+        t.commit();
+    } catch (const dolvera::DbError& e) {
+        err << connection.section(QLatin1String("Password="), 0, 0) << ": " << e.text() << Qt::endl;
+        return Outcome::Failed;
+    }
+    return Outcome::Created;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -76,14 +99,23 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    QString server;
+    if (args.size() >= 2 && args.first() == QLatin1String("--database")) {
+        server = args[1];
+        args = args.mid(2);
+    }
     if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1Char('-')))) {
         const bool help = args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"));
-        (help ? out : err) << "usage: dolvera-demo [FOLDER]\n"
-                              "Creates in FOLDER (default: the program's own folder) the demo database "
-                           << kDemoDatabase << ", " << dolvera::kLocalSettingsFile << " and "
-                           << dolvera::kDatabaseSettingsFile << ", each only when it is not there yet."
-                           << Qt::endl;
+        (help ? out : err)
+            << "usage: dolvera-demo [--database CONNECTION] [FOLDER]\n"
+               "Creates in FOLDER (default: the program's own folder) the demo database "
+            << kDemoDatabase << ", " << dolvera::kLocalSettingsFile << " and "
+            << dolvera::kDatabaseSettingsFile << ", each only when it is not there yet.\n"
+            << "With --database (a tamsel.INI connection string such as Provider=PostgreSQL;"
+               "Data Source=127.0.0.1,5432;Initial Catalog=krv;User ID=desk;Password=...), the "
+               "demo data goes into that server database when it has no lines yet, and "
+            << dolvera::kDatabaseSettingsFile << " names it." << Qt::endl;
         return help ? 0 : 2;
     }
     const QString folder = QDir(args.isEmpty() ? app.applicationDirPath() : args.first()).absolutePath();
@@ -93,12 +125,17 @@ int main(int argc, char* argv[]) {
     }
 
     const QDir dir(folder);
+    const QByteArray databaseSettings =
+        server.isEmpty() ? QByteArray(kDatabaseSettings)
+                         : QByteArray("[DB]\r\nDatabase=") + server.toUtf8() + QByteArray("\r\n");
     const QList<QPair<QString, Outcome>> results = {
-        {dir.filePath(QLatin1String(kDemoDatabase)), createDatabase(folder, err)},
+        {server.isEmpty() ? dir.filePath(QLatin1String(kDemoDatabase))
+                          : QStringLiteral("demo data on the server"),
+         server.isEmpty() ? createDatabase(folder, err) : fillServerDatabase(folder, server, err)},
         {dir.filePath(QLatin1String(dolvera::kLocalSettingsFile)),
          writeIfAbsent(dir.filePath(QLatin1String(dolvera::kLocalSettingsFile)), kLocalSettings, err)},
         {dir.filePath(QLatin1String(dolvera::kDatabaseSettingsFile)),
-         writeIfAbsent(dir.filePath(QLatin1String(dolvera::kDatabaseSettingsFile)), kDatabaseSettings, err)},
+         writeIfAbsent(dir.filePath(QLatin1String(dolvera::kDatabaseSettingsFile)), databaseSettings, err)},
     };
     bool failed = false;
     for (const auto& [path, outcome] : results) {
@@ -107,7 +144,7 @@ int main(int argc, char* argv[]) {
             out << "kept     " << QDir::toNativeSeparators(path) << " (already there)\n";
         failed = failed || outcome == Outcome::Failed;
     }
-    if (results.first().second == Outcome::Created) {
+    if (results.first().second != Outcome::Failed) {
         out << "Cards to tap (firm 1):\n";
         for (const auto& c : dolvera::demo::cardsToTap()) out << "  " << c.card << "  " << c.plate << '\n';
     }

@@ -75,7 +75,7 @@ Desk::~Desk() {
     }
 }
 
-QString Desk::prepare() {
+QString Desk::prepare(const QString& database) {
     for (const char* tool : {"Xvfb", "xdotool", "socat"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("missing ") + QString::fromLatin1(tool);
@@ -95,8 +95,11 @@ QString Desk::prepare() {
     if (!QFile::copy(bin("dolvera-k4"), path(QStringLiteral("dolvera-k4"))))
         return QStringLiteral("copy failed");
     QProcess demo;
-    demo.start(bin("dolvera-demo"), {dir_.path()});
-    if (!demo.waitForFinished(30000) || demo.exitCode() != 0) return QStringLiteral("dolvera-demo failed");
+    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    demo.start(bin("dolvera-demo"), database.isEmpty()
+                                        ? QStringList{dir_.path()}
+                                        : QStringList{QStringLiteral("--database"), database, dir_.path()});
+    if (!demo.waitForFinished(60000) || demo.exitCode() != 0) return QStringLiteral("dolvera-demo failed");
     static const QRegularExpression cardLine(QStringLiteral("^  ([0-9A-F]+)  (.+)$"),
                                              QRegularExpression::MultilineOption);
     for (const auto& m : cardLine.globalMatch(QString::fromUtf8(demo.readAllStandardOutput())))

@@ -46,9 +46,9 @@ class Desk {
   public:
     ~Desk();
 
-    // Starts Xvfb and writes the demo folder with a copy of the program.
-    // An error text, empty on success.
-    QString prepare();
+    // Starts Xvfb and writes the demo folder with a copy of the program; with a database (a tamsel.INI
+    // connection string) the demo data goes there and the desk uses it. An error text, empty on success.
+    QString prepare(const QString& database = QString());
     // Starts a virtual reader and the desk; now (yyyy-MM-ddTHH:mm:ss) stands its clock at that moment.
     // An error text, empty on success.
     QString start(const QString& now = QString());
