@@ -8,8 +8,10 @@
 // (checks, ticket row, two trip rows, the PDF, the bell list, back to line selection), RUNS times
 // (default 31, after one untimed tap); the desk's two checks and the bell list refresh on their own;
 // and the first ticket of a fresh process, with and without the ticket warm-up after the start-up,
-// seven processes each. A message box anywhere means the measurement went wrong: it fails.
-// Prints one line per figure, with medians.
+// seven processes each. Then the same database copied to a PostgreSQL server (a throw-away cluster on
+// 127.0.0.1 that waits for the disk, reached through ODBC) and the same ticket, checks and bell list
+// timed on a desk folder whose tamsel.INI names it. A message box anywhere means the measurement went
+// wrong: it fails. Prints one line per figure, with medians.
 #include "AnaSayfa.h"
 #include "Clock.h"
 #include "Connection.h"
@@ -18,7 +20,9 @@
 #include "Issuing.h"
 #include "Median.h"
 #include "Messages.h"
+#include "PgCluster.h"
 #include "Query.h"
+#include "ServerCopy.h"
 #include "TicketHistory.h"
 #include "support/DeskFixture.h"
 
@@ -53,7 +57,7 @@ class FreeCards {
   public:
     explicit FreeCards(Connection& db) {
         Query q(db, QStringLiteral("free"),
-                {QStringLiteral("SELECT CardID FROM Stock_Device d WHERE FirmId = :Firma AND NOT EXISTS "
+                {QStringLiteral("SELECT CardID FROM Stock.Device d WHERE FirmId = :Firma AND NOT EXISTS "
                                 "(SELECT 1 FROM krv_tamsel_hareketfisi A WHERE A.Plaka = d.LicensePlate "
                                 "AND A.FisGidisTS >= :From AND A.Durumu = 0) ORDER BY Id")});
         q.setParam(QStringLiteral("Firma"), kFirma);
@@ -82,7 +86,7 @@ void expectIssued(Connection& db, const QString& folder, const Issued& issued, q
                                                  "KayitNo >= :K AND Durumu = 0"),
                                   {{QStringLiteral("K"), firstTicket}});
     const qint64 trips =
-        scalar(db, QStringLiteral("SELECT COUNT(*) FROM Tracking_RouteTicket WHERE Id >= :I"),
+        scalar(db, QStringLiteral("SELECT COUNT(*) FROM Tracking.RouteTicket WHERE Id >= :I"),
                {{QStringLiteral("I"), firstTrip}});
     if (tickets != issued.tickets || trips != 2 * issued.tickets || ticketFiles(folder) != issued.tickets)
         fail(QStringLiteral("%1 tickets issued, but %2 ticket rows, %3 trip rows and %4 PDF files")
@@ -128,6 +132,83 @@ Medians firstTaps(const char* mode, const QString& folder, FreeCards& cards, Iss
         ++issued.tickets;
     }
     return medians(took);
+}
+
+// The ticket, the two checks and the bell list on a window of the desk folder, RUNS times each, after
+// the departures already taken; prints them with label.
+void deskFigures(const char* label, const QString& folder, FreeCards& cards, Issued& issued, int runs) {
+    MessageRecorder messages;
+    TFrm_main w(folder, {});
+    startDesk(w);
+    // This window's timetable starts every line at noon again: past what was issued before.
+    std::array<int, 10> skip = issued.perLine;
+    const auto tapNext = [&](int run) {
+        const int line = run % 10;
+        setClockForTicket(issued.tickets);
+        const Took took = tap(w, line, skip[line], cards.next());
+        skip[line] = 0;
+        ++issued.perLine[line];
+        ++issued.tickets;
+        if (!messages.texts().isEmpty()) fail(QStringLiteral("a message: ") + messages.texts().join(u'|'));
+        return took;
+    };
+    tapNext(0);
+    std::vector<Took> taps;
+    for (int run = 1; run <= runs; ++run) taps.push_back(tapNext(run));
+    const Medians chunk = medians(taps);
+    std::printf(
+        "issuing%s: card chunk to ticket PDF median %.1f ms, %.1f ms of it on the processor (%d tickets; "
+        "checks, ticket row, two trip rows, PDF, bell list, back to line selection)\n",
+        label, chunk.wall, chunk.cpu, runs);
+
+    // The two checks as the desk runs them for a vehicle at the desk and the line's next departure.
+    w.qryHatlar().moveTo(0);
+    w.HatSec();
+    for (int i = 0; i < skip[0]; ++i) w.btnIleriAClick();
+    if (!w.qryPlaka().locate(QStringLiteral("CardID"), cards.next())) fail(QStringLiteral("no vehicle"));
+    const HatTarifesi& hat = w.tarifeler().hat(w.tarifeler().SeciliHat);
+    const QString gidis = hat.KalkisSaati(hat.AktifSefer);
+    const struct {
+        const char* what;
+        std::function<bool()> check;
+    } checks[] = {
+        {"duplicate check",
+         [&] { return w.fisKontrol().EskiFisSilme(hat.HatNo, gidis, Clock::now(), true); }},
+        {"near-ticket check", [&] { return w.fisKontrol().YakinFisKontrol(gidis); }},
+    };
+    for (const auto& c : checks) {
+        const double ms = bench::medianMs(runs, [&] {
+            if (!c.check()) fail(QStringLiteral("the %1 refused").arg(QLatin1String(c.what)));
+        });
+        std::printf("issuing%s: %s median %.3f ms (the desk's call, no ticket in the way)\n", label, c.what,
+                    ms);
+    }
+    w.HatSecimineDon();
+
+    const double zil = bench::medianMs(runs, [&] { w.ZilListesiniYenile(); });
+    std::printf("issuing%s: bell list refresh median %.3f ms (%d rows)\n", label, zil,
+                w.qryZil().recordCount());
+    if (!messages.texts().isEmpty()) fail(QStringLiteral("a message: ") + messages.texts().join(u'|'));
+}
+
+// The embedded database as it stands copied to the server; the desk folder that names it.
+QString serverFolder(Connection& db, const QString& root) {
+    pg::cluster().durable = true;
+    QString database;
+    if (const QString why = pg::cluster().startWithDatabase(&database); !why.isEmpty())
+        fail(QStringLiteral("PostgreSQL: ") + why);
+    QElapsedTimer t;
+    t.start();
+    if (const QString e = bench::copyToServer(db.database(), pg::cluster(), database); !e.isEmpty())
+        fail(QStringLiteral("copy to the server: ") + e);
+    std::printf("issuing on the server: the same database copied to PostgreSQL in %.1f s\n",
+                t.nsecsElapsed() / 1e9);
+    const QString folder = QDir(root).filePath(QStringLiteral("server"));
+    if (!QDir().mkpath(folder) ||
+        !fixture::writeLocalSettings(folder, kFirma, QString(), QStringLiteral("okuyucu-yok")) ||
+        !fixture::writeDatabaseSettings(folder, pg::cluster().connectionString(database)))
+        fail(QStringLiteral("cannot write the settings"));
+    return folder;
 }
 
 }  // namespace
@@ -180,57 +261,8 @@ int main(int argc, char* argv[]) {
     const Medians warm = firstTaps("warm", folder, cards, issued, 1);
     expectIssued(db, folder, issued, firstTicket, firstTrip);
 
-    setClockForTicket(issued.tickets);
-    MessageRecorder messages;
-    TFrm_main w(folder, {});
-    startDesk(w);
-    // This window's timetable starts every line at noon again: past what the fresh processes issued.
-    std::array<int, 10> skip = issued.perLine;
-    const auto tapNext = [&](int run) {
-        const int line = run % 10;
-        setClockForTicket(issued.tickets);
-        const Took took = tap(w, line, skip[line], cards.next());
-        skip[line] = 0;
-        ++issued.perLine[line];
-        ++issued.tickets;
-        if (!messages.texts().isEmpty()) fail(QStringLiteral("a message: ") + messages.texts().join(u'|'));
-        return took;
-    };
-    tapNext(0);
-    std::vector<Took> taps;
-    for (int run = 1; run <= runs; ++run) taps.push_back(tapNext(run));
+    deskFigures("", folder, cards, issued, runs);
     expectIssued(db, folder, issued, firstTicket, firstTrip);
-    const Medians chunk = medians(taps);
-    std::printf(
-        "issuing: card chunk to ticket PDF median %.1f ms, %.1f ms of it on the processor (%d tickets; "
-        "checks, ticket row, two trip rows, PDF, bell list, back to line selection)\n",
-        chunk.wall, chunk.cpu, runs);
-
-    // The two checks as the desk runs them for a vehicle at the desk and the line's next departure.
-    w.qryHatlar().moveTo(0);
-    w.HatSec();
-    for (int i = 0; i < skip[0]; ++i) w.btnIleriAClick();
-    if (!w.qryPlaka().locate(QStringLiteral("CardID"), cards.next())) fail(QStringLiteral("no vehicle"));
-    const HatTarifesi& hat = w.tarifeler().hat(w.tarifeler().SeciliHat);
-    const QString gidis = hat.KalkisSaati(hat.AktifSefer);
-    const struct {
-        const char* what;
-        std::function<bool()> check;
-    } checks[] = {
-        {"duplicate check",
-         [&] { return w.fisKontrol().EskiFisSilme(hat.HatNo, gidis, Clock::now(), true); }},
-        {"near-ticket check", [&] { return w.fisKontrol().YakinFisKontrol(gidis); }},
-    };
-    for (const auto& c : checks) {
-        const double ms = bench::medianMs(runs, [&] {
-            if (!c.check()) fail(QStringLiteral("the %1 refused").arg(QLatin1String(c.what)));
-        });
-        std::printf("issuing: %s median %.3f ms (the desk's call, no ticket in the way)\n", c.what, ms);
-    }
-    w.HatSecimineDon();
-
-    const double zil = bench::medianMs(runs, [&] { w.ZilListesiniYenile(); });
-    std::printf("issuing: bell list refresh median %.3f ms (%d rows)\n", zil, w.qryZil().recordCount());
 
     std::printf(
         "issuing: first ticket of a fresh process without the warm-up median %.0f ms, %.0f ms on the "
@@ -240,6 +272,10 @@ int main(int argc, char* argv[]) {
         "issuing: first ticket of a fresh process with the warm-up median %.0f ms, %.0f ms on the "
         "processor (%d processes, tap a second after the start-up)\n",
         warm.wall, warm.cpu, kFirstTaps);
-    if (!messages.texts().isEmpty()) fail(QStringLiteral("a message: ") + messages.texts().join(u'|'));
+    std::fflush(stdout);
+
+    const QString server = serverFolder(db, dir.path());
+    deskFigures(" on the server", server, cards, issued, runs);
+    pg::cluster().stop();
     return 0;
 }

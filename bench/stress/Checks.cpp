@@ -1,4 +1,4 @@
-// What must hold after four desks issued on one database: one valid ticket per departure, every
+// What must hold after the desks issued on one database: one valid ticket per departure, every
 // ticket number the desk held its own row's, every ticket with its trip legs and its printout.
 #include "Connection.h"
 #include "FisKayit.h"
@@ -95,7 +95,7 @@ void checkTrips(Connection& db, QHash<qint64, Row>& rows, qint64 firstTrip, QStr
     const auto tripsFrom =
         openFrom(db,
                  QStringLiteral("SELECT t.Id, t.RefFisKayitNo, t.RouteId, t.RouteDate, d.LicensePlate FROM "
-                                "Tracking_RouteTicket t LEFT JOIN Stock_Device d ON d.Id = t.DeviceId "
+                                "Tracking.RouteTicket t LEFT JOIN Stock.Device d ON d.Id = t.DeviceId "
                                 "WHERE t.Id >= :From"),
                  firstTrip);
     const Query& q = *tripsFrom;
@@ -132,7 +132,7 @@ void checkTrips(Connection& db, QHash<qint64, Row>& rows, qint64 firstTrip, QStr
     }
     missing.into(faults);
     const qint64 logs =
-        scalar(db, QStringLiteral("SELECT COUNT(*) FROM Tracking_RouteLog WHERE RefFisKayitNo >= :From"),
+        scalar(db, QStringLiteral("SELECT COUNT(*) FROM Tracking.RouteLog WHERE RefFisKayitNo >= :From"),
                rows.isEmpty() ? 0 : *std::min_element(rows.keyBegin(), rows.keyEnd()));
     if (logs != *trips) faults << QStringLiteral("%1 trip rows but %2 trip log rows").arg(*trips).arg(logs);
 }
@@ -173,7 +173,7 @@ void checkPrintouts(const QString& folder, const DeskReport& desk, Faults& fault
 
 }  // namespace
 
-QStringList checkRound(const QString& databaseFile, const QStringList& deskFolders,
+QStringList checkRound(const QString& database, const QString& folder, const QStringList& deskFolders,
                        const QList<DeskReport>& desks, qint64 firstTicket, qint64 firstTrip,
                        int* tripsRegistered) {
     QStringList faults;
@@ -191,17 +191,22 @@ QStringList checkRound(const QString& databaseFile, const QStringList& deskFolde
     locked.into(faults);
     other.into(faults);
 
-    Connection db(QFileInfo(databaseFile).absolutePath());
-    db.settings().database = QStringLiteral("Provider=SQLite;Data Source=") + databaseFile;
+    Connection db(folder);
+    db.settings().database = database;
     try {
         db.open();
-        if (scalar(db,
-                   QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '") +
-                       QLatin1String(dolvera::kCiftFisIndeksi) + QLatin1Char('\'')) != 1)
+        const QString index = QLatin1String(dolvera::kCiftFisIndeksi);
+        if (scalar(db, db.isSqlite()
+                           ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                            "AND name = '%1'")
+                                 .arg(index)
+                           : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = '%1'")
+                                 .arg(index.toLower())) != 1)
             faults << QStringLiteral("the database has no double-booking guard");
         const qint64 doubles = scalar(
-            db, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM krv_tamsel_hareketfisi WHERE Durumu = 0 "
-                               "GROUP BY FirmaNo, HatNo, Gidis, FisGidisTS HAVING COUNT(*) > 1)"));
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS n FROM krv_tamsel_hareketfisi WHERE Durumu = 0 "
+                           "GROUP BY FirmaNo, HatNo, Gidis, FisGidisTS HAVING COUNT(*) > 1) AS g"));
         if (doubles > 0) faults << QStringLiteral("departures held by two valid tickets: %1").arg(doubles);
 
         QHash<qint64, Row> rows = roundTickets(db, firstTicket);

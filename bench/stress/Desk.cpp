@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -23,22 +24,26 @@ using namespace dolvera;
 
 namespace stress {
 
-int lineFor(int desk, int attempt) {
-    // Pairs 0 (desks 0, 1) and 1 (2, 3) at even taps, 2 (1, 2) and 3 (3, 0) at odd ones.
-    const int pair = attempt % 2 == 0 ? desk / 2 : 2 + ((desk + 3) % kDesks) / 2;
-    const int turn = (attempt / 2) % 2;
-    return bench::hatNo(kFirma, 1 + pair + 4 * turn);
+int lineFor(int desk, int attempt, int desks) {
+    // With four desks: pairs 0 (desks 0, 1) and 1 (2, 3) at even taps, 2 (1, 2) and 3 (3, 0) at odd ones.
+    const int pair = attempt % 2 == 0 ? desk / 2 : desks / 2 + ((desk + desks - 1) % desks) / 2;
+    const int turns = std::max(1, kLines / desks);
+    const int turn = (attempt / 2) % turns;
+    return bench::hatNo(kFirma, 1 + pair + desks * turn);
 }
 
-QString deskLines(int desk) {
+QString deskLines(int desk, int desks) {
     QStringList lines;
-    for (int attempt = 0; attempt < 4; ++attempt) lines << QString::number(lineFor(desk, attempt));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const QString line = QString::number(lineFor(desk, attempt, desks));
+        if (!lines.contains(line)) lines << line;
+    }
     return lines.join(QLatin1Char(','));
 }
 
-QStringList deskCards(int desk) {
+QStringList deskCards(int desk, int desks) {
     QStringList cards;
-    for (int v = desk; v < kVehicles; v += kDesks) cards << bench::card(kFirma, v);
+    for (int v = desk; v < kVehiclesPerDesk * desks; v += desks) cards << bench::card(kFirma, v);
     return cards;
 }
 
@@ -54,8 +59,10 @@ QString oneLine(QString text) {
         .replace(QLatin1Char('\t'), QLatin1Char(' '));
 }
 
-QString pragma(QSqlDatabase db, const char* name) {
-    QSqlQuery q(db);
+// On the server: "-".
+QString pragma(Connection& connection, const char* name) {
+    if (!connection.isSqlite()) return QStringLiteral("-");
+    QSqlQuery q(connection.database());
     if (!q.exec(QStringLiteral("PRAGMA ") + QLatin1String(name)) || !q.next()) return QStringLiteral("?");
     return q.value(0).toString();
 }
@@ -97,13 +104,14 @@ QString newestPdf(const QString& folder) {
 }  // namespace
 
 int deskMain(int argc, char* argv[]) {
-    if (argc != 6) issuing::fail(QStringLiteral("--desk INDEX FOLDER TICKETS full|alternate"));
+    if (argc != 7) issuing::fail(QStringLiteral("--desk INDEX DESKS FOLDER TICKETS full|alternate"));
     DeskApplication app(argc, argv);
     DeskApplication::loadQtTranslation();
     const int desk = QByteArray(argv[2]).toInt();
-    const QString folder = QString::fromLocal8Bit(argv[3]);
-    const int tickets = QByteArray(argv[4]).toInt();
-    const bool alternate = qstrcmp(argv[5], "alternate") == 0;
+    const int desks = QByteArray(argv[3]).toInt();
+    const QString folder = QString::fromLocal8Bit(argv[4]);
+    const int tickets = QByteArray(argv[5]).toInt();
+    const bool alternate = qstrcmp(argv[6], "alternate") == 0;
     qputenv("DOLVERA_PROVISIONING_HOST",
             QByteArray("127.0.0.1:") + QByteArray::number(fixture::closedPort()));
     Clock::setFixed(kStart);
@@ -117,7 +125,7 @@ int deskMain(int argc, char* argv[]) {
         warnings << a + QLatin1Char(' ') + b + QLatin1Char(' ') + c;
     };
 
-    QSqlDatabase db = w.mySQLdb().database();
+    Connection& db = w.mySQLdb();
     int lockWaits = 0;
     const bool lockHook = countLockWaits(w.mySQLdb(), lockWaits);
     // As the desk leaves it: durable commits.
@@ -126,7 +134,7 @@ int deskMain(int argc, char* argv[]) {
     std::map<int, int> rowOf;  // line -> row in the desk's line list
     for (int r = 0; r < w.qryHatlar().recordCount(); ++r)
         rowOf[w.qryHatlar().value(r, w.qryHatlar().columnIndex(QStringLiteral("HatNo"))).toInt()] = r;
-    const QStringList cards = deskCards(desk);
+    const QStringList cards = deskCards(desk, desks);
 
     say({QStringLiteral("ready")});
     std::fflush(stdout);
@@ -136,7 +144,7 @@ int deskMain(int argc, char* argv[]) {
     std::map<int, bool> taken;  // the line's shown departure was refused: step on before the next tap
     int issued = 0, attempt = 0;
     for (; issued < tickets && attempt < 4 * tickets; ++attempt) {
-        const int hatNo = lineFor(desk, attempt);
+        const int hatNo = lineFor(desk, attempt, desks);
         if (!rowOf.count(hatNo))
             issuing::fail(QStringLiteral("line %1 is not in the desk's list").arg(hatNo));
         Clock::setFixed(kStart.addSecs(qint64(kSecondsPerTap) * attempt));
@@ -144,8 +152,9 @@ int deskMain(int argc, char* argv[]) {
         const QString card = cards[issued % cards.size()];
         // For the cost of durability only, tap by tap under the same load: the desk never sets it.
         if (alternate)
-            QSqlQuery(db).exec(attempt % 2 ? QStringLiteral("PRAGMA synchronous = NORMAL")
-                                           : QStringLiteral("PRAGMA synchronous = FULL"));
+            QSqlQuery(db.database())
+                .exec(attempt % 2 ? QStringLiteral("PRAGMA synchronous = NORMAL")
+                                  : QStringLiteral("PRAGMA synchronous = FULL"));
         const QString synchronous = alternate ? pragma(db, "synchronous") : synchronousAtStart;
         w.fisKayit().FisNo = -1;
         issuing::Took took;

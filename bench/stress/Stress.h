@@ -9,31 +9,34 @@
 
 #include <vector>
 
-// What the parent of stress_desks and its four desk processes share: the terminal's lines and
-// vehicles, which desk works which line when, and what a desk reports back.
+// What the parent of stress_desks and its desk processes share: the terminal's lines and vehicles,
+// which desk works which line when, and what a desk reports back.
 namespace stress {
 
+// Four desks on the embedded database, eight on the server; a desk process is told how many.
 inline constexpr int kDesks = 4;
+inline constexpr int kServerDesks = 8;
 inline constexpr int kFirma = 1;
 // Eight lines of ten stops, a departure every two minutes from 05:00: 570 departures a line today.
 inline constexpr int kLines = 8;
 inline constexpr int kEveryMinutes = 2;
-inline constexpr int kVehicles =
-    600;  // a desk serves every fourth: 150 vehicles, each back after 150 tickets
+// A desk serves every desks-th vehicle: 150 vehicles, each back after 150 tickets.
+inline constexpr int kVehiclesPerDesk = 150;
 // This line has no return route: its tickets register one trip leg.
 inline const int kOneLegLine = bench::hatNo(kFirma, kLines);
 // Clock of a desk: a Thursday before the first departure, ten seconds on per card tap.
 inline const QDateTime kStart(QDate(2021, 3, 25), QTime(4, 55));
 inline constexpr int kSecondsPerTap = 10;
 
-// The line desk works at its attempt-th card tap. Every line is worked by two desks, at the same taps:
-// at even taps desks 0 and 1 share a line and so do 2 and 3, at odd taps 1 and 2, and 3 and 0; each
-// pair takes turns on two lines. Both desks of a pair go for the same departure at the same moment.
-int lineFor(int desk, int attempt);
-// The four lines of a desk, as Hatnolari in its settings ("101,105,104,108").
-QString deskLines(int desk);
+// The line desk (of desks) works at its attempt-th card tap. Every line is worked by two desks, at the
+// same taps: at even taps desks 0 and 1 share a line, 2 and 3 and so on, at odd taps 1 and 2, ..., the
+// last and 0; with four desks each pair takes turns on two lines. Both desks of a pair go for the same
+// departure at the same moment.
+int lineFor(int desk, int attempt, int desks);
+// The lines of a desk, as Hatnolari in its settings ("101,105,104,108").
+QString deskLines(int desk, int desks);
 // The cards of the desk's vehicles, in the order the drivers come.
-QStringList deskCards(int desk);
+QStringList deskCards(int desk, int desks);
 
 // One ticket as the desk issued it.
 struct Ticket {
@@ -66,8 +69,8 @@ struct DeskReport {
     int pdfFiles = 0;
 };
 
-// The desk process: stress_desks --desk INDEX FOLDER TICKETS full|alternate. alternate: the desk's
-// connection switched between synchronous=FULL and NORMAL tap by tap.
+// The desk process: stress_desks --desk INDEX DESKS FOLDER TICKETS full|alternate. alternate: the
+// desk's connection switched between synchronous=FULL and NORMAL tap by tap (embedded database).
 int deskMain(int argc, char* argv[]);
 
 // The report of a finished desk process from its standard output.
@@ -75,7 +78,8 @@ DeskReport readDeskReport(int desk, const QByteArray& output);
 
 // Checks of a finished round on its database and desk folders; the faults found, empty when none.
 // firstTicket and firstTrip are the first row numbers the round could have written.
-QStringList checkRound(const QString& databaseFile, const QStringList& deskFolders,
+// database is the round's connection string, folder a place for the checking connection.
+QStringList checkRound(const QString& database, const QString& folder, const QStringList& deskFolders,
                        const QList<DeskReport>& desks, qint64 firstTicket, qint64 firstTrip,
                        int* tripsRegistered);
 

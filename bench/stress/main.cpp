@@ -1,5 +1,5 @@
-// stress_desks [TICKETS [DURABILITY_TICKETS]]: four desks on one embedded database, a load test (not
-// a timed test; `make stress`).
+// stress_desks [TICKETS [DURABILITY_TICKETS [SERVER_TICKETS]]]: four desks on one embedded database,
+// then eight on one PostgreSQL server; a load test (not a timed test; `make stress`).
 //
 // The parent writes a terminal's database (eight lines, a departure every two minutes, 600 vehicles,
 // 100 000 earlier tickets with their trips) and starts four processes of this program, each the main
@@ -15,13 +15,19 @@
 // one with each desk's connection switched to synchronous=NORMAL, one as the desk leaves it (FULL),
 // for what durable commits cost a ticket.
 //
+// Then the server round: eight desk processes with connections of their own to one database of a
+// throw-away PostgreSQL cluster (as eight computers would have), SERVER_TICKETS (default TICKETS) each,
+// with the same lines, checks and figures (twice the vehicles, so each comes back as seldom).
+//
 // Prints what was issued, refused and registered, the times per ticket and the lock waits; exits 1
 // when a check fails: a departure held twice, a ticket number not its own row's, a ticket without its
 // trip legs or printout, a desk that crashed or showed an error.
 #include "Connection.h"
 #include "Issuing.h"
 #include "Median.h"
+#include "PgCluster.h"
 #include "Query.h"
+#include "ServerCopy.h"
 #include "Stress.h"
 #include "support/DeskFixture.h"
 
@@ -53,6 +59,7 @@ constexpr int kFirstHoldMs = 250;
 const QString kDatabaseFile = QStringLiteral("terminal.sqlite");
 
 struct Round {
+    int deskCount = kDesks;
     QList<DeskReport> desks;
     QStringList faults;
     int trips = 0;
@@ -80,13 +87,16 @@ double percentileMs(std::vector<qint64> ns, double p) {
 // The terminal's database as every round starts from it; the first row numbers a round can write.
 struct Template {
     QString file;
+    QString serverDatabase;  // the same on the PostgreSQL server; empty for the embedded rounds
+    int desks = kDesks;
     qint64 firstTicket = 0;
     qint64 firstTrip = 0;
 };
 
-Template writeTemplate(const QString& root) {
+Template writeTemplate(const QString& root, int desks) {
     Template t;
-    t.file = QDir(root).filePath(QStringLiteral("template.sqlite"));
+    t.desks = desks;
+    t.file = QDir(root).filePath(QStringLiteral("template-%1.sqlite").arg(desks));
     Connection db(root);
     db.settings().database = QStringLiteral("Provider=SQLite;Data Source=") + t.file;
     try {
@@ -94,7 +104,7 @@ Template writeTemplate(const QString& root) {
         bench::History history;
         history.tickets = kHistoryTickets;
         history.now = kStart;
-        history.firms = {{kFirma, kLines, kEveryMinutes, kVehicles}};
+        history.firms = {{kFirma, kLines, kEveryMinutes, kVehiclesPerDesk * desks}};
         history.trips = true;
         bench::writeHistory(db, history);
         Query oneLeg(db, QStringLiteral("stress"),
@@ -113,33 +123,73 @@ Template writeTemplate(const QString& root) {
     return t;
 }
 
+// The template copied into a database of the test cluster, which every server round copies again.
+void copyTemplateToServer(Template& t) {
+    pg::cluster().durable = true;
+    const QString why = pg::cluster().start();
+    if (!why.isEmpty()) issuing::fail(QStringLiteral("PostgreSQL: ") + why);
+    t.serverDatabase = QStringLiteral("stress_template");
+    QString out;
+    if (!pg::cluster().psql(
+            QStringLiteral("postgres"),
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(t.serverDatabase, pg::kTemplate), &out))
+        issuing::fail(out);
+    Connection embedded(QFileInfo(t.file).absolutePath());
+    embedded.settings().database = QStringLiteral("Provider=SQLite;Data Source=") + t.file;
+    try {
+        embedded.open();
+    } catch (const dolvera::DbError& e) {
+        issuing::fail(e.text());
+    }
+    if (const QString e = bench::copyToServer(embedded.database(), pg::cluster(), t.serverDatabase);
+        !e.isEmpty())
+        issuing::fail(QStringLiteral("copy to the server: ") + e);
+}
+
+// The round's database: a copy of the template; its connection string.
+QString roundDatabase(const Template& t, const QString& name, const QString& folder) {
+    if (t.serverDatabase.isEmpty()) {
+        const QString database = QDir(folder).filePath(kDatabaseFile);
+        if (!QFile::copy(t.file, database)) issuing::fail(QStringLiteral("cannot copy the database"));
+        return QStringLiteral("Provider=SQLite;Data Source=") + database;
+    }
+    QString out;
+    if (!pg::cluster().psql(QStringLiteral("postgres"),
+                            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, t.serverDatabase),
+                            &out))
+        issuing::fail(out);
+    return pg::cluster().connectionString(name);
+}
+
 // One round: the desks on a fresh copy of the database, issuing tickets each. alternate: their
 // connections switched between synchronous=FULL and NORMAL tap by tap. holdMs > 0: meanwhile this process
 // takes the write lock for holdMs now and then, as another program writing for a long while would.
 Round runRound(const QString& root, const Template& t, const QString& name, int tickets, bool alternate,
                int holdMs = 0) {
     const QString folder = QDir(root).filePath(name);
-    const QString database = QDir(folder).filePath(kDatabaseFile);
-    if (!QDir().mkpath(folder) || !QFile::copy(t.file, database))
-        issuing::fail(QStringLiteral("cannot copy the database"));
+    if (!QDir().mkpath(folder)) issuing::fail(QStringLiteral("cannot make the round's folder"));
+    const QString database = roundDatabase(t, name, folder);
+    const bool embedded = t.serverDatabase.isEmpty();
+    const int desks = t.desks;
     QStringList deskFolders;
     std::vector<std::unique_ptr<QProcess>> children;
-    for (int d = 0; d < kDesks; ++d) {
+    for (int d = 0; d < desks; ++d) {
         const QString deskFolder = QDir(folder).filePath(QStringLiteral("desk%1").arg(d));
         if (!QDir().mkpath(deskFolder) ||
-            !fixture::writeLocalSettings(deskFolder, kFirma, deskLines(d), QStringLiteral("okuyucu-yok")) ||
-            !fixture::writeDatabaseSettings(deskFolder,
-                                            QStringLiteral("Provider=SQLite;Data Source=") + database))
+            !fixture::writeLocalSettings(deskFolder, kFirma, deskLines(d, desks),
+                                         QStringLiteral("okuyucu-yok")) ||
+            !fixture::writeDatabaseSettings(deskFolder, database))
             issuing::fail(QStringLiteral("cannot write the desk's settings"));
         deskFolders << deskFolder;
         auto child = std::make_unique<QProcess>();
-        child->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--desk"), QString::number(d), deskFolder, QString::number(tickets),
-                      alternate ? QStringLiteral("alternate") : QStringLiteral("full")});
+        child->start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--desk"), QString::number(d), QString::number(desks), deskFolder,
+             QString::number(tickets), alternate ? QStringLiteral("alternate") : QStringLiteral("full")});
         children.push_back(std::move(child));
     }
-    QList<QByteArray> output(kDesks);
-    for (int d = 0; d < kDesks; ++d) {
+    QList<QByteArray> output(desks);
+    for (int d = 0; d < desks; ++d) {
         QProcess& child = *children[std::size_t(d)];
         QElapsedTimer waited;
         waited.start();
@@ -156,11 +206,12 @@ Round runRound(const QString& root, const Template& t, const QString& name, int 
         }
     }
     Round r;
+    r.deskCount = desks;
     QElapsedTimer took;
     took.start();
     for (auto& child : children) child->write("go\n");
     Connection holder(folder);
-    holder.settings().database = QStringLiteral("Provider=SQLite;Data Source=") + database;
+    holder.settings().database = database;
     if (holdMs > 0) holder.open();
     QElapsedTimer free;
     free.start();
@@ -170,7 +221,7 @@ Round runRound(const QString& root, const Template& t, const QString& name, int 
     };
     const qint64 limitMs = std::max<qint64>(kRoundMs, qint64(tickets) * 1000);
     while (running() && took.elapsed() < limitMs) {
-        for (int d = 0; d < kDesks; ++d) {
+        for (int d = 0; d < desks; ++d) {
             children[std::size_t(d)]->waitForFinished(20);
             output[d] += children[std::size_t(d)]->readAllStandardOutput();
         }
@@ -188,7 +239,7 @@ Round runRound(const QString& root, const Template& t, const QString& name, int 
         }
     }
     r.seconds = took.nsecsElapsed() / 1e9;
-    for (int d = 0; d < kDesks; ++d) {
+    for (int d = 0; d < desks; ++d) {
         QProcess& child = *children[std::size_t(d)];
         const bool finished = child.state() == QProcess::NotRunning || child.waitForFinished(1000);
         output[d] += child.readAllStandardOutput();
@@ -201,11 +252,11 @@ Round runRound(const QString& root, const Template& t, const QString& name, int 
                      ? QStringLiteral("exit %1 (%2): ").arg(child.exitCode()).arg(int(child.exitStatus()))
                      : QStringLiteral("still running: ")) +
                 QString::fromLocal8Bit(child.readAllStandardError()).right(2000);
-        // The desk's own setting: durable commits.
+        // The desk's own setting on the embedded database: durable commits.
         const QString synchronous = QStringLiteral("2");
-        if (report.synchronousAtStart != synchronous ||
-            (!alternate && report.synchronousAtEnd != synchronous) ||
-            report.journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        if (embedded && (report.synchronousAtStart != synchronous ||
+                         (!alternate && report.synchronousAtEnd != synchronous) ||
+                         report.journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0))
             r.faults << QStringLiteral(
                             "desk %1 ran with journal_mode %2 and synchronous %3 then %4, not WAL and %5")
                             .arg(d)
@@ -213,7 +264,7 @@ Round runRound(const QString& root, const Template& t, const QString& name, int 
                                  synchronous);
         r.desks << report;
     }
-    r.faults += checkRound(database, deskFolders, r.desks, t.firstTicket, t.firstTrip, &r.trips);
+    r.faults += checkRound(database, folder, deskFolders, r.desks, t.firstTicket, t.firstTrip, &r.trips);
     for (const DeskReport& d : r.desks) {
         for (const Ticket& ticket : d.tickets) {
             r.ticketNs.push_back(ticket.wallNs);
@@ -240,11 +291,12 @@ void printRound(const Round& r, int tickets) {
         r.tickets, tickets, r.attempts, r.refusedByQuestion + r.refusedByGuard, r.refusedByQuestion,
         r.refusedByGuard, r.trips, r.oneLeg);
     std::printf(
-        "stress: per ticket (card chunk to PDF, bell list, back to line selection, with three other desks "
+        "stress: per ticket (card chunk to PDF, bell list, back to line selection, with %d other desks "
         "issuing): median %.1f ms, 90th percentile %.1f ms, longest %.1f ms, median %.1f ms on the "
-        "processor; a refused tap median %.1f ms; %.1f tickets a second over the four desks (%.1f s)\n",
-        bench::medianMs(r.ticketNs), percentileMs(r.ticketNs, 0.9), percentileMs(r.ticketNs, 1.0),
-        bench::medianMs(r.ticketCpuNs), bench::medianMs(r.refusedNs), r.tickets / r.seconds, r.seconds);
+        "processor; a refused tap median %.1f ms; %.1f tickets a second over the %d desks (%.1f s)\n",
+        r.deskCount - 1, bench::medianMs(r.ticketNs), percentileMs(r.ticketNs, 0.9),
+        percentileMs(r.ticketNs, 1.0), bench::medianMs(r.ticketCpuNs), bench::medianMs(r.refusedNs),
+        r.tickets / r.seconds, r.deskCount, r.seconds);
     std::printf("stress: %s\"database is locked\" shown: %d\n",
                 r.lockHook ? qPrintable(QStringLiteral("waits for another desk's lock told to the window "
                                                        "(every 100 ms of a wait past its first 100 ms): %1; ")
@@ -303,15 +355,16 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int tickets = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 500;
     const int durabilityTickets = argc > 2 ? std::max(0, QByteArray(argv[2]).toInt()) : 100;
+    const int serverTickets = argc > 3 ? std::max(0, QByteArray(argv[3]).toInt()) : tickets;
 
     QTemporaryDir dir;
     if (!dir.isValid()) issuing::fail(QStringLiteral("no temporary folder"));
     const QString root = dir.path();
-    const Template t = writeTemplate(root);
+    const Template t = writeTemplate(root, kDesks);
     std::printf(
         "stress: %d desk processes on one embedded database, %d lines of %d departures today each worked "
         "by two desks at the same moments, %d vehicles, %d earlier tickets\n",
-        kDesks, kLines, (24 * 60 - 5 * 60) / kEveryMinutes, kVehicles, kHistoryTickets);
+        kDesks, kLines, (24 * 60 - 5 * 60) / kEveryMinutes, kVehiclesPerDesk * kDesks, kHistoryTickets);
     std::fflush(stdout);
 
     QStringList faults;
@@ -332,6 +385,21 @@ int main(int argc, char* argv[]) {
         printDurability(durability);
     }
 
+    if (serverTickets > 0) {
+        // Separate connections to one server, as desks on separate computers would have.
+        Template st = writeTemplate(root, kServerDesks);
+        copyTemplateToServer(st);
+        std::printf(
+            "stress: server round: %d desk processes on one PostgreSQL server (127.0.0.1, through ODBC), the "
+            "same lines, %d vehicles, %d earlier tickets\n",
+            kServerDesks, kVehiclesPerDesk * kServerDesks, kHistoryTickets);
+        std::fflush(stdout);
+        const Round server = runRound(root, st, QStringLiteral("server"), serverTickets, false);
+        printRound(server, serverTickets);
+        faults += server.faults;
+        std::fflush(stdout);
+    }
+
     if (!faults.isEmpty()) {
         for (const QString& f : faults) std::printf("stress: FAILED: %s\n", qPrintable(f));
         std::printf("stress: the run's folders are kept in %s\n", qPrintable(root));
@@ -341,5 +409,6 @@ int main(int argc, char* argv[]) {
     std::printf(
         "stress: checks passed: no departure held twice, every ticket number its own row's, every ticket "
         "with its trip legs and its printout, every desk ran to its end, no \"database is locked\"\n");
+    pg::cluster().stop();
     return 0;
 }
