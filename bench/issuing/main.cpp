@@ -137,6 +137,7 @@ Medians firstTaps(const char* mode, const QString& folder, FreeCards& cards, Iss
 // The ticket, the two checks and the bell list on a window of the desk folder, RUNS times each, after
 // the departures already taken; prints them with label.
 void deskFigures(const char* label, const QString& folder, FreeCards& cards, Issued& issued, int runs) {
+    setClockForTicket(issued.tickets);
     MessageRecorder messages;
     TFrm_main w(folder, {});
     startDesk(w);
