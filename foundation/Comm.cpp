@@ -1,9 +1,18 @@
 #include "Comm.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace dolvera {
 
@@ -11,6 +20,32 @@ namespace {
 constexpr int kBufferSize = 2048;
 constexpr int kPollMs = 50;
 constexpr int kReopenMs = 1000;
+
+// A device that is there but the desk's user may not open: what to do, in the dispatcher's words.
+// Empty when permissions are not the reason (a port held by another program reports the same error).
+QString permissionAdvice(const QString& device) {
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(device);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return QString();
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0) return QString();
+    const struct group* g = ::getgrgid(st.st_gid);
+    const struct passwd* u = ::getpwuid(::geteuid());
+    const QString group = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
+    const QString user = u ? QString::fromLocal8Bit(u->pw_name) : QString::number(::geteuid());
+    const QString lead = device + QStringLiteral(" cihazını açma izni yok. ");
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return lead + QStringLiteral("Cihazın grubu (") + group +
+               QStringLiteral(") da okuyup yazamıyor; cihazın izinlerini yönetici düzeltmeli.");
+    return lead + QStringLiteral("Masanın kullanıcısı (") + user + QStringLiteral(") cihazın grubuna (") +
+           group + QStringLiteral(") eklenmeli: sudo usermod -aG ") + group + QLatin1Char(' ') + user +
+           QStringLiteral(" ; sonra oturum kapatılıp yeniden açılmalı.");
+#else
+    Q_UNUSED(device);
+    return QString();
+#endif
+}
+
 }  // namespace
 
 Comm::Comm(QObject* parent)
@@ -65,7 +100,10 @@ bool Comm::openPort() {
     port_->setFlowControl(QSerialPort::NoFlowControl);
     port_->setReadBufferSize(kBufferSize);
     if (!port_->open(QIODevice::ReadWrite)) {
-        error_ = name + QStringLiteral(": ") + port_->errorString();
+        const QString advice =
+            port_->error() == QSerialPort::PermissionError ? permissionAdvice(name) : QString();
+        error_ = advice.isEmpty() ? name + QStringLiteral(": ") + port_->errorString()
+                                  : advice + QStringLiteral(" (") + port_->errorString() + QLatin1Char(')');
         port_->clearError();
         return false;
     }

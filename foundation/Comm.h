@@ -26,7 +26,8 @@ class Comm : public QObject {
     QString portName() const;
     int baudRate() const { return baud_; }
 
-    // False when the port is missing or in use (errorString() says why); it is then tried again
+    // False when the port is missing, in use or not permitted (errorString() says why; a lack of
+    // permission in Turkish, with the group to join); it is then tried again
     // every second until close(), and linkRestored when it opens (a reader plugged in late). An open
     // link stays as it is (true). Bytes that came while the link was closed are dropped, so an old
     // tap never starts an issue.

@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,6 +70,8 @@ class TestCardFrame : public QObject {
     void chunkAtMost2048Bytes();
     void closedLinkHandsOverNothing();
     void missingBusyAndRepeatedCalls();
+    void deviceWithoutPermission_data();
+    void deviceWithoutPermission();
     void readerGone_data();
     void readerGone();
     void readerPluggedInLate();
@@ -306,6 +311,8 @@ void TestCardFrame::missingBusyAndRepeatedCalls() {
     QVERIFY(first.comm.open());  // stays open; no second reader on the same line
     QVERIFY(!second.open());
     QVERIFY(!second.isOpen());
+    // Busy is not a lack of permission, though the serial port reports both alike.
+    QVERIFY2(!second.errorString().contains(QStringLiteral("izni yok")), qPrintable(second.errorString()));
 
     QVERIFY(first.reader.tap(kFrame));
     awaitChunks(first.spy, 1);
@@ -317,6 +324,51 @@ void TestCardFrame::missingBusyAndRepeatedCalls() {
     first.comm.close();
     first.comm.close();
     QVERIFY(second.open());
+}
+
+void TestCardFrame::deviceWithoutPermission_data() {
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("the group may read and write: join it")
+        << uint(0660)
+        << QStringLiteral(
+               "Masanın kullanıcısı (%1) cihazın grubuna (%2) eklenmeli: sudo usermod -aG %2 %1 ;");
+    QTest::newRow("not even the group may")
+        << uint(0600) << QStringLiteral("Cihazın grubu (%2) da okuyup yazamıyor;");
+}
+
+// A reader whose device the desk's user may not open: the reason and what to do, in Turkish. Root
+// opens any device, so the opening runs as "nobody" then; a plain user is shut out by the owner bits.
+void TestCardFrame::deviceWithoutPermission() {
+    QFETCH(uint, mode);
+    QFETCH(QString, advice);
+    DeskLink link;
+    QVERIFY(link.start());
+    const QByteArray device = QFile::encodeName(QFileInfo(link.reader.deskEnd()).canonicalFilePath());
+    const bool root = ::geteuid() == 0;
+    const struct group* dialout = ::getgrnam("dialout");
+    const gid_t gid = root && dialout ? dialout->gr_gid : ::getegid();
+    const uid_t runAs = root ? 65534 : ::geteuid();
+    QCOMPARE(::chown(device.constData(), ::geteuid(), gid), 0);
+    // As a plain user the owner bits are the ones that shut the desk out: 0660 becomes 0060.
+    QCOMPARE(::chmod(device.constData(), root ? mode : (mode & 0070)), 0);
+    const struct passwd* user = ::getpwuid(runAs);
+    QVERIFY(user);
+    const QString userName = QString::fromLocal8Bit(user->pw_name);
+    const QString groupName = QString::fromLocal8Bit(::getgrgid(gid)->gr_name);
+
+    // The unprivileged user must reach the device through the test's folder, as the desk's user would.
+    QCOMPARE(::chmod(QFile::encodeName(QFileInfo(link.reader.deskEnd()).path()).constData(), 0755), 0);
+    if (root) QCOMPARE(::seteuid(runAs), 0);
+    const bool opened = link.comm.open();
+    if (root) QCOMPARE(::seteuid(0), 0);
+    QVERIFY(!opened);
+    const QString said = link.comm.errorString();
+    QVERIFY2(said.startsWith(
+                 link.reader.deskEnd() + QStringLiteral(" cihazını açma izni yok. ") +
+                 advice.replace(QStringLiteral("%1"), userName).replace(QStringLiteral("%2"), groupName)),
+             qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("(Permission denied)")), qPrintable(said));  // the system's reason
 }
 
 void TestCardFrame::readerGone_data() {
