@@ -2,6 +2,7 @@
 
 #include "Acilis.h"
 #include "Clock.h"
+#include "ConnectionString.h"
 #include "DeskStatements.h"
 #include "FisKayit.h"
 #include "FisKontrol.h"
@@ -9,6 +10,7 @@
 #include "GunAdlari.h"
 #include "Guncelleme.h"
 #include "HareketPlaniHazirlama.h"
+#include "Journal.h"
 #include "KartTanitim.h"
 #include "Listeler.h"
 #include "Messages.h"
@@ -42,6 +44,14 @@ QString yeniDosyaNotu(const QString& dosya) {
            QDir::toNativeSeparators(dosya);
 }
 
+// The database as the journal names it: kind and file or host, never the password.
+QString veritabaniTanimi(Connection& db) {
+    if (db.isSqlite())
+        return QStringLiteral("SQLite ") + QDir::toNativeSeparators(db.database().databaseName());
+    const ConnectionString cs(db.settings().database);
+    return cs.value(QStringLiteral("Provider")) + QLatin1Char(' ') + cs.value(QStringLiteral("Data Source"));
+}
+
 }  // namespace
 
 TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
@@ -68,6 +78,8 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
     tmrSaat->setInterval(1000);
     connect(tmrSaat, &QTimer::timeout, this, &TFrm_main::tmrSaatTimer);
 
+    // The journal's own trouble (a full disk, a read-only folder) is said once, here.
+    Journal::setTroubleHandler([this](const QString& mesaj) { MesajSatirinaYaz(mesaj); });
     tarifeler_ = std::make_unique<HatTarifeleri>();
     // Tickets that no printer takes are kept as PDF files beside the program; the message line says where.
     fisYazici_ = std::make_unique<FisYazici>(
@@ -87,7 +99,10 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
     FormCreate();
 }
 
-TFrm_main::~TFrm_main() = default;
+TFrm_main::~TFrm_main() {
+    Journal::setTroubleHandler({});
+    Journal::close();
+}
 
 QString TFrm_main::DosyaVersiyonu() {
 #ifdef DOLVERA_VERSION
@@ -98,6 +113,7 @@ QString TFrm_main::DosyaVersiyonu() {
 }
 
 void TFrm_main::FormCreate() {
+    Journal::open(programDir_);
     testMode_ = !args_.isEmpty() && args_.first() == QLatin1String("TEST");
     settings_ = readLocalSettings(programDir_);
     // The link is opened only when a line is picked. A relative Port is looked up in the program's
@@ -157,6 +173,8 @@ void TFrm_main::tmrShowTimer() {
         mesaj = baglantiYok + QString::fromLocal8Bit(e.what());
     }
     mySQLdb_.waitingForLock = nullptr;  // no splash from here on
+    Journal::write(QStringLiteral("Açılış: sürüm %1, veritabanı %2, firma %3")
+                       .arg(programVersion_, veritabaniTanimi(mySQLdb_), QString::number(settings_.FirmaNo)));
     if (!started) {
         // The splash stays on top of everything; out of the way, so it cannot cover the message.
         acilis->hide();

@@ -2,6 +2,7 @@
 #include "AnaSayfa.h"
 
 #include "HatPanelleri.h"
+#include "Journal.h"
 #include "Messages.h"
 #include "QueryModel.h"
 #include "SeferGezinme.h"
@@ -50,6 +51,11 @@ void TFrm_main::hatSecBagla() {
     // The link reopens by itself only while the card page listens: every way out of it closes the link.
     connect(Comm_, &Comm::linkLost, this,
             [this](const QString& neden) { statusBar()->showMessage(kOkuyucuKoptu + neden); });
+    connect(Comm_, &Comm::linkLost, this, [](const QString& neden) {
+        Journal::write(QStringLiteral("Okuyucu: bağlantı koptu: ") + neden);
+    });
+    connect(Comm_, &Comm::linkRestored, this,
+            [] { Journal::write(QStringLiteral("Okuyucu: yeniden bağlandı")); });
     connect(Comm_, &Comm::linkRestored, this, [this] {
         const QString mesaj = statusBar()->currentMessage();
         if (mesaj.startsWith(kOkuyucuKoptu) || mesaj.startsWith(kOkuyucuAcilamadi))
@@ -76,6 +82,8 @@ void TFrm_main::HatSec() {
     try {
         EkraniDuzenle();
         const int slot = HatSlotu(*tarifeler_, qryHatlar_.value(QStringLiteral("HatNo")).toInt());
+        Journal::write(QStringLiteral("Hat: ") + qryHatlar_.value(QStringLiteral("HatNo")).toString() +
+                       QLatin1Char(' ') + qryHatlar_.value(QStringLiteral("HatAdi")).toString());
         // Without a slot the line must not show the departures of the line selected before.
         tarifeler_->SeciliHat = slot;
         PageControl1->setCurrentIndex(1);
@@ -113,6 +121,7 @@ void TFrm_main::OkuyucuyuAc() {
     // never come.
     if (!Comm_->open()) {
         statusBar()->showMessage(kOkuyucuAcilamadi + Comm_->errorString());
+        Journal::write(QStringLiteral("Okuyucu: açılamadı: ") + Comm_->errorString());
         return;
     }
     const QString mesaj = statusBar()->currentMessage();
@@ -133,10 +142,13 @@ void TFrm_main::CommReceiveData(const QByteArray& chunk) {
     if (!kartKimligi.isEmpty() &&
         qryPlaka_.locate(QStringLiteral("CardID"), kartKimligi, Query::CaseInsensitive)) {
         lbl_cartokut->setText(qryPlaka_.value(QStringLiteral("plaka")).toString());
+        Journal::write(QStringLiteral("Kart: ") + kartKimligi + QStringLiteral(" -> ") +
+                       qryPlaka_.value(QStringLiteral("plaka")).toString());
         AracaFisVer();
         return;
     }
     lbl_cartokut->setText(kartKimligi + QStringLiteral("\r\n") + kKartGecersiz);
+    Journal::write(QStringLiteral("Kart: ") + kartKimligi + QStringLiteral(" -> tanımsız kart"));
 }
 
 bool TFrm_main::BosFisYazdir() {

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "FisIkaz.h"
 #include "GunAdlari.h"
+#include "Journal.h"
 #include "Messages.h"
 #include "Settings.h"
 
@@ -178,7 +179,12 @@ bool FisKontrol::EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& 
                 QStringLiteral("\r\n") + QStringLiteral("Bu fişi iptal edip ") +
                 qryPlaka_.value(QStringLiteral("plaka")).toString() + QStringLiteral(" plakalı minibüse ") +
                 gidis + QStringLiteral(" fişini vermek ister misiniz?");
-            if (!Messages::question(soru)) return false;
+            if (!Messages::question(soru)) {
+                Journal::write(QStringLiteral("Ret: aynı seferin fişi var (") +
+                               qryEskiKayit_.value(QStringLiteral("Plaka")).toString() + QLatin1Char(' ') +
+                               gidis + QStringLiteral("), cevap Hayır"));
+                return false;
+            }
         }
         fis = iptalEdilecek(qryEskiKayit_);
     } catch (const DbError& e) {
@@ -187,6 +193,8 @@ bool FisKontrol::EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& 
     }
 
     if (!iptalEt(fis.kayitNo)) return false;
+    Journal::write(QStringLiteral("İptal: fiş verme (aynı sefere yeni fiş), fiş no ") +
+                   QString::number(fis.kayitNo));
     seferiKaldir(fis);
     return true;
 }
@@ -262,6 +270,11 @@ bool FisKontrol::YakinFisKontrol(const QString& gidis) {
         if (qryYakinKayit_.isEmpty()) return true;
 
         const QDateTime var = qryYakinKayit_.value(QStringLiteral("FisGidisTS")).toDateTime();
+        Journal::write(QStringLiteral("Ret: yakın saatte fişi var: ") +
+                       qryYakinKayit_.value(QStringLiteral("Plaka")).toString() + QLatin1Char(' ') +
+                       KisaTarih(var.date()) + QLatin1Char(' ') + UzunSaat(var) +
+                       QStringLiteral(" fişi var, ") + gidis +
+                       QStringLiteral(" fişi alamaz (uyarı gösterildi)"));
         ikazGoster(
             qryYakinKayit_.value(QStringLiteral("Plaka")).toString() + QStringLiteral(" plakalı minibüsün"),
             KisaTarih(var.date()) + QLatin1Char(' ') + UzunSaat(var) + QStringLiteral(" fişi var."),

@@ -7,6 +7,7 @@
 #include "FisYazdirma.h"
 #include "GunAdlari.h"
 #include "HatTarifeleri.h"
+#include "Journal.h"
 #include "Messages.h"
 #include "Query.h"
 
@@ -68,6 +69,8 @@ FisVermeSonucu FisVerme::FisVer(bool yazdir, bool onizleme) {
     if (!kayit_.FisKaydet(plaka, hatNo, gidis, donus, qryHatlar_.value(QStringLiteral("GidisRotaID")).toInt(),
                           qryHatlar_.value(QStringLiteral("DonusRotaID")).toInt(), gidisTS, donusTS)) {
         const QString neden = kayit_.reddetmeMetni();
+        Journal::write(QStringLiteral("Ret: veritabanı aynı seferin ikinci fişini almadı: ") + plaka +
+                       QStringLiteral(", hat ") + hatNo + QStringLiteral(", kalkış ") + gidis);
         Messages::warning(neden.isEmpty() ? kFisKaydedilemedi
                                           : kFisKaydedilemedi + QStringLiteral("\r\n") + neden);
         return FisVermeSonucu::Kaydedilemedi;
@@ -76,6 +79,10 @@ FisVermeSonucu FisVerme::FisVer(bool yazdir, bool onizleme) {
     // The ticket row exists from here on: a printout that fails has said so itself, and the trips and
     // the advance still follow.
     if (yazdir) yazici_.FisYazdir(FisSablonu(hat.DurakSayisi), KisaTarih(simdi.date()), plaka, onizleme);
+    Journal::write(
+        QStringLiteral("Fiş: no %1, %2, hat %3, kalkış %4, %5")
+            .arg(QString::number(kayit_.FisNo), plaka, hatNo, gidis,
+                 yazdir ? yazici_.sonCikti() : QStringLiteral("yazdırılmadı (Hareket Fişi Yazılmasın)")));
     kayit_.SeferKaydet(hatNo, gidis, donus);
     if (hat.AktifSefer < hat.SeferSayisi) ++hat.AktifSefer;
     return FisVermeSonucu::Verildi;

@@ -91,6 +91,7 @@ bool FisYazici::KopyaGoster(int durakSayisi, const FisMetinleri& fis, QWidget* p
 
 bool FisYazici::bas(int n, const FisMetinleri& fis, bool onizleme, QWidget* pencere) {
     Report& rapor = raporlar_[std::size_t(n - 5)];
+    sonCikti_ = QStringLiteral("yazdırılamadı: fiş hazırlanamadı");
     const std::pair<QString, QString> ustVeAlt[] = {
         {QStringLiteral("qrlBaslik"), fis.baslik},
         {QStringLiteral("qrlTarih"), fis.tarih},
@@ -130,6 +131,7 @@ bool FisYazici::bas(int n, const FisMetinleri& fis, bool onizleme, QWidget* penc
 }
 
 void FisYazici::yazdir(const Report& rapor, bool onizleme, QWidget* pencere) {
+    sonCikti_ = onizleme ? QStringLiteral("önizleme") : QStringLiteral("yazdırıldı");
     if (cikis_) {
         cikis_(rapor);
         return;
@@ -139,7 +141,12 @@ void FisYazici::yazdir(const Report& rapor, bool onizleme, QWidget* pencere) {
         return;
     }
     // The issuing goes on whatever happens here; the message line says where a ticket went instead.
-    const QString nereye = printReport(rapor, false, pdfKlasoru_, pencere).message();
+    const PrintResult sonuc = printReport(rapor, false, pdfKlasoru_, pencere);
+    if (sonuc.outcome == PrintResult::Outcome::SavedAsPdf)
+        sonCikti_ = QStringLiteral("PDF: ") + QDir::toNativeSeparators(sonuc.pdfPath);
+    else if (sonuc.outcome != PrintResult::Outcome::Printed)
+        sonCikti_ = QStringLiteral("yazdırılamadı: ") + sonuc.error;
+    const QString nereye = sonuc.message();
     if (!nereye.isEmpty() && bildir_) bildir_(nereye);
 }
 

@@ -80,6 +80,10 @@ class FisYazici {
     // pencere; printing from the preview goes where every ticket goes. False as for FisYazdir.
     bool KopyaGoster(int durakSayisi, const FisMetinleri& fis, QWidget* pencere);
 
+    // How the last ticket's printout went, in the journal's words: "yazdırıldı", "PDF: <file>",
+    // "önizleme", "yazdırılamadı: <why>".
+    const QString& sonCikti() const { return sonCikti_; }
+
     // Lays one ticket out into a PDF in memory and throws it away: the first ticket of a fresh process
     // would otherwise wait for the fonts and the PDF engine to load. Nothing is printed or shown.
     void isit() const;
@@ -105,6 +109,7 @@ class FisYazici {
     std::function<void(const QString&)> bildir_;
     QWidget* parent_;
     std::function<void(const Report&)> cikis_;
+    QString sonCikti_;
     std::array<Report, 6> raporlar_;  // frxReport5 .. frxReport10
 };
 

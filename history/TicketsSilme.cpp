@@ -2,6 +2,7 @@
 // run that "Vazgeç" stops between two rows.
 #include "FisKontrol.h"
 #include "GunAdlari.h"
+#include "Journal.h"
 #include "Messages.h"
 #include "Tickets.h"
 
@@ -45,9 +46,11 @@ void TfrmTickets::FisiSil() {
     if (!Messages::question(soru)) return;
 
     KumSaati kumSaati;
-    if (kontrol_.KayitNoIleFisSil(q.value(QStringLiteral("KayitNo")).toLongLong()))
+    if (kontrol_.KayitNoIleFisSil(q.value(QStringLiteral("KayitNo")).toLongLong())) {
+        Journal::write(QStringLiteral("İptal: Günlük Fiş Listesi, fiş no ") +
+                       q.value(QStringLiteral("KayitNo")).toString());
         Messages::information(QStringLiteral("Fiş Silindi."));
-    else
+    } else
         Messages::warning(QStringLiteral("DİKKAT! Fiş Silinemedi."));
     ListeyiYenile();
     liste_.konumla(anahtar);
@@ -98,7 +101,9 @@ void TfrmTickets::btnFisSilClick() {
         anahtar = gidis;
         // A row that fails is reported by the cancellation itself and does not stop the run.
         const qint64 kayitNo = q.value(QStringLiteral("KayitNo")).toLongLong();
-        if (kayitNo > 0) kontrol_.KayitNoIleFisSil(kayitNo);
+        if (kayitNo > 0 && kontrol_.KayitNoIleFisSil(kayitNo))
+            Journal::write(QStringLiteral("İptal: Günlük Fiş Listesi (seçili fişler), fiş no ") +
+                           QString::number(kayitNo));
         bekleyenleriIsle();
     }
     labSayi->clear();

@@ -1,6 +1,7 @@
 #include "KartTanitim.h"
 
 #include "Comm.h"
+#include "Journal.h"
 #include "Messages.h"
 #include "QueryModel.h"
 
@@ -181,6 +182,7 @@ void TfrmKartTanitma::btnKaydetClick() {
     kaydet.setParam(QStringLiteral("CardID"), kart);
     kaydet.setParam(QStringLiteral("deviceid"), deviceid);
     kaydet.exec();
+    Journal::write(QStringLiteral("Kart tanıtma: ") + kart + QStringLiteral(" -> ") + plaka);
     // The list read again shows the stored card, on the same vehicle.
     qryPlaka_.open();
     qryPlaka_.locate(QStringLiteral("deviceid"), deviceid.toLongLong());

@@ -1,10 +1,13 @@
 // The whole program issuing tickets under Xvfb on the demo database, with the clock of a Monday
 // morning: a card tap issues a ticket from end to end, a second tap on the same page is not read,
-// the duplicate question answered No and the plate path answered HAYIR leave everything as it was.
+// the duplicate question answered No and the plate path answered HAYIR leave everything as it was,
+// and the journal tells that morning.
 // Each test starts from the demo as written and makes the tickets it needs itself.
 #include "DeskProcess.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -26,12 +29,13 @@ class TestIssuing : public QObject {
         QVERIFY2(hata.isEmpty(), qPrintable(hata));
     }
 
-    // No tickets, trips, groups or printouts of an earlier test.
+    // No tickets, trips, groups, printouts or journal of an earlier test.
     void init() {
         for (const char* tablo :
              {"krv_tamsel_hareketfisi", "Tracking_RouteTicket", "Tracking_RouteLog", "krv_FisGrup"})
             QVERIFY2(exec(QStringLiteral("DELETE FROM ") + QLatin1String(tablo)), tablo);
         QVERIFY(QDir(desk_.path(QStringLiteral("Fisler"))).removeRecursively());
+        QVERIFY(QDir(desk_.path(QStringLiteral("Kayit"))).removeRecursively());
     }
 
     void cleanup() { desk_.stop(); }
@@ -139,9 +143,47 @@ class TestIssuing : public QObject {
             qPrintable(trace.all()));
         QCOMPARE(trace.lastLabel(QStringLiteral("lbl_cartokut")), simdi);
         QCOMPARE(ticketCount(), once);
+
+        // The journal: the start-up, the line, the card and its ticket with where it went, the line
+        // again, and the refused tap with the question and the answer given.
+        const QString plaka = QRegularExpression::escape(desk_.cards().at(0).plate);
+        journalFollows({
+            QStringLiteral("Açılış: sürüm [0-9.]+, veritabanı SQLite ") +
+                QRegularExpression::escape(
+                    QDir::toNativeSeparators(desk_.path(QStringLiteral("demo.sqlite")))) +
+                QStringLiteral(", firma \\d+"),
+            QStringLiteral("Hat: \\d+ \\S.*"),
+            QStringLiteral("Kart: ") + desk_.cards().at(0).id + QStringLiteral(" -> ") + plaka,
+            QStringLiteral("Fiş: no \\d+, ") + plaka + QStringLiteral(", hat \\d+, kalkış 08:00, PDF: ") +
+                QRegularExpression::escape(QDir::toNativeSeparators(desk_.path(QStringLiteral("Fisler")))) +
+                QStringLiteral(".+\\.pdf"),
+            QStringLiteral("Hat: \\d+ \\S.*"),
+            QStringLiteral("Soru: DİKKAT! ") + plaka +
+                QStringLiteral(
+                    " plakalı minibüs 08:00 fişini daha önce almış\\. +/ Bu fişi iptal edip .* -> Hayır"),
+            QStringLiteral("Ret: aynı seferin fişi var \\(") + plaka +
+                QStringLiteral(" 08:00\\), cevap Hayır"),
+        });
     }
 
   private:
+    // The day's journal holds lines matching these, in this order, each stamped with its time; other
+    // lines may come between.
+    void journalFollows(const QStringList& expected) {
+        QFile f(desk_.path(QStringLiteral("Kayit/2026-12-14.log")));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        qsizetype at = 0;
+        for (const QString& e : expected) {
+            const QRegularExpression re(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ") + e +
+                                        QLatin1Char('$'));
+            while (at < lines.size() && !re.match(lines.at(at)).hasMatch()) ++at;
+            QVERIFY2(at < lines.size(),
+                     qPrintable(e + QStringLiteral("\n---\n") + lines.join(QLatin1Char('\n')).right(600)));
+            ++at;
+        }
+    }
+
     void pickFirstLine() {
         QVERIFY2(desk_.pickFirstLine(), qPrintable(desk_.trace().all()));
         QTRY_VERIFY(!desk_.trace().lastLabel(QStringLiteral("lblSimdikiA")).isEmpty());

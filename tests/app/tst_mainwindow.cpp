@@ -102,6 +102,8 @@ class TestMainWindow : public QObject {
         const QString mesaj = w_->statusBar()->currentMessage();
         QVERIFY2(mesaj.startsWith(kOkuyucuYok + QStringLiteral("/dev/okuyucu: ")), qPrintable(mesaj));
         QVERIFY2(mesaj.size() > kOkuyucuYok.size() + 14, qPrintable(mesaj));  // the system's reason
+        QVERIFY2(gunlukSatirlari().filter(QStringLiteral(" Okuyucu: açılamadı: /dev/okuyucu: ")).size() == 1,
+                 qPrintable(gunlukSatirlari().join(QLatin1Char('\n'))));
         QCOMPARE(w_->findChild<QLabel*>(QStringLiteral("lbl_cartokut"))->text(), QStringLiteral("****"));
 
         QVERIFY(QFile::link(reader_.deskEnd(), QDir(dir_->path()).filePath(QStringLiteral("okuyucu"))));
@@ -161,6 +163,40 @@ class TestMainWindow : public QObject {
         QCOMPARE(w_->statusBar()->currentMessage(), QStringLiteral("Kart okuyucu yeniden bağlandı."));
         QVERIFY(reader_.tap(bilinmeyen));
         QTRY_COMPARE(kart->text(), QStringLiteral("DEADBEEF\r\nDİKKAT! Kart geçerli değil."));
+        // The journal has the loss, the return and the unknown card, in that order.
+        const QStringList gunluk = gunlukSatirlari();
+        const auto sira = [&](const QString& bas) {
+            const auto it = std::find_if(gunluk.begin(), gunluk.end(),
+                                         [&](const QString& s) { return s.mid(13).startsWith(bas); });
+            return it == gunluk.end() ? -1 : int(it - gunluk.begin());
+        };
+        const int koptu = sira(QStringLiteral("Okuyucu: bağlantı koptu: ") +
+                               QDir(dir_->path()).filePath(QStringLiteral("okuyucu: ")));
+        const int dondu = sira(QStringLiteral("Okuyucu: yeniden bağlandı"));
+        const int kartSatiri = sira(QStringLiteral("Kart: DEADBEEF -> tanımsız kart"));
+        QVERIFY2(koptu >= 0 && koptu < dondu && dondu < kartSatiri,
+                 qPrintable(gunluk.join(QLatin1Char('\n'))));
+    }
+
+    // A journal that cannot be written is said on the message line, in Turkish; the desk starts and
+    // picks lines as ever.
+    void journalThatCannotBeWritten() {
+        cleanup();
+        QTemporaryDir dir;
+        QCOMPARE(fixture::writeStartingDesk(dir.path()), QString());
+        QVERIFY(fixture::writeLocalSettings(dir.path(), fixture::kFirmaNo));
+        QFile engel(QDir(dir.path()).filePath(QStringLiteral("Kayit")));  // a file where the folder goes
+        QVERIFY(engel.open(QIODevice::WriteOnly));
+        engel.close();
+        TFrm_main w(dir.path(), QStringList());
+        QVERIFY(fixture::startWindow(w));
+        const QString mesaj = w.statusBar()->currentMessage();
+        QVERIFY2(mesaj.startsWith(QStringLiteral("Kayıt dosyasına yazılamıyor: ") +
+                                  QDir::toNativeSeparators(engel.fileName())),
+                 qPrintable(mesaj));
+        w.qryHatlar().moveTo(0);
+        w.HatSec();
+        QCOMPARE(w.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->currentIndex(), 1);
     }
 
     void autoBlankTicketLeftOfButton() {
@@ -405,6 +441,14 @@ class TestMainWindow : public QObject {
     }
 
   private:
+    QStringList gunlukSatirlari() const {
+        QFile f(QDir(dir_->path())
+                    .filePath(QStringLiteral("Kayit/") + kSimdi.date().toString(Qt::ISODate) +
+                              QStringLiteral(".log")));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // f plays the dispatcher in the next modal window, which then closes.
     void modalda(const std::function<void(QWidget*)>& f) {
         QTimer::singleShot(0, this, [f] {
