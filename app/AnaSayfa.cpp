@@ -65,6 +65,9 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
     setObjectName(QStringLiteral("Frm_main"));
     mySQLdb_.setObjectName(QStringLiteral("mySQLdb"));
     mySQLdb_.beforeConnect = [this](ConnectionSettings& s) { connectionSetup_.mySQLdbBeforeConnect(s); };
+    // A replaced database file reopened, a link back, a file on a network folder: said on the
+    // message line, by the connection itself, whichever window acted.
+    mySQLdb_.notice = [this](const QString& mesaj) { MesajSatirinaYaz(mesaj); };
     qryHatlar_.beforeOpen = [this](Query& q) { qryHatlarBeforeOpen(q, settings_); };
     qryPlaka_.beforeOpen = [this](Query& q) { qryPlakaBeforeOpen(q, settings_); };
 
@@ -88,6 +91,7 @@ TFrm_main::TFrm_main(QString programDir, QStringList args, QWidget* parent)
     fisKayit_ = std::make_unique<FisKayit>(mySQLdb_, qryHatlar_, qryPlaka_, *tarifeler_, grup_, settings_,
                                            DosyaVersiyonu());
     fisKontrol_ = std::make_unique<FisKontrol>(mySQLdb_, qryHatlar_, qryPlaka_, settings_, this);
+    fisKontrol_->bildir = [this](const QString& mesaj) { MesajSatirinaYaz(mesaj); };
     fisVerme_ =
         std::make_unique<FisVerme>(*tarifeler_, qryHatlar_, qryPlaka_, *fisKontrol_, *fisKayit_, *fisYazici_);
     fisVerme_->okuyucuyuKapat = [this] { Comm_->close(); };
@@ -154,7 +158,7 @@ void TFrm_main::tmrShowTimer() {
         splash->setDurum(QStringLiteral("Veritabanı bekleniyor..."));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const auto beklemeBitti = qScopeGuard([this] { mySQLdb_.waitingForLock = nullptr; });
+    const auto beklemeBitti = qScopeGuard([this] { beklemeyiMesajSatirindaGoster(); });
 
     bool started = false;
     QString mesaj;
@@ -172,7 +176,7 @@ void TFrm_main::tmrShowTimer() {
     } catch (const std::exception& e) {
         mesaj = baglantiYok + QString::fromLocal8Bit(e.what());
     }
-    mySQLdb_.waitingForLock = nullptr;  // no splash from here on
+    beklemeyiMesajSatirindaGoster();  // no splash from here on
     Journal::write(QStringLiteral("Açılış: sürüm %1, veritabanı %2, firma %3")
                        .arg(programVersion_, veritabaniTanimi(mySQLdb_), QString::number(settings_.FirmaNo)));
     if (!started) {
@@ -191,6 +195,12 @@ void TFrm_main::tmrShowTimer() {
         YeniVersiyonKontrol();
     } catch (const DbError& e) {
         Messages::error(e.text());
+    }
+    // A database the desk cannot write: it still shows the lists, and says at once why no ticket
+    // can be issued.
+    if (started && mySQLdb_.isReadOnly()) {
+        MesajSatirinaYaz(mySQLdb_.readOnlyText());
+        Messages::warning(QStringLiteral("DİKKAT! ") + mySQLdb_.readOnlyText());
     }
     emit startupFinished(started);
     // Once the window is up, the first ticket's fonts are loaded ahead of the first tap.
@@ -303,6 +313,22 @@ void TFrm_main::Panel11Click() {
         QDir(programDir_).filePath(QStringLiteral("Fisler")),
         [this](const QString& mesaj) { MesajSatirinaYaz(mesaj); }, this);
     pencere.exec();
+}
+
+// While a statement waits for another program's lock the message line says so and the window keeps
+// painting; clicks wait. The message line gets back what it said before once the wait ends.
+void TFrm_main::beklemeyiMesajSatirindaGoster() {
+    static const QString bekleniyor = QStringLiteral("Veritabanı bekleniyor...");
+    mySQLdb_.waitingForLock = [this] {
+        if (statusBar()->currentMessage() != bekleniyor) {
+            beklemedenOnce_ = statusBar()->currentMessage();
+            statusBar()->showMessage(bekleniyor);
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    mySQLdb_.waitEnded = [this] {
+        if (statusBar()->currentMessage() == bekleniyor) statusBar()->showMessage(beklemedenOnce_);
+    };
 }
 
 void TFrm_main::MesajSatirinaYaz(const QString& mesaj) {

@@ -137,12 +137,14 @@ class TFrm_main : public QMainWindow {
     void OkuyucuyuAc();
     // The message line at the bottom of the window, on one line.
     void MesajSatirinaYaz(const QString& mesaj);
+    void beklemeyiMesajSatirindaGoster();
 
     QString programDir_;
     QStringList args_;
     bool testMode_ = false;
     bool shown_ = false;
     QString programVersion_;
+    QString beklemedenOnce_;  // the message line before a wait for a lock took it
     dolvera::LocalSettings settings_;
 
     dolvera::ConnectionSetup connectionSetup_;

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "Settings.h"
 
+#include <QScopeGuard>
 #include <QTime>
 
 namespace dolvera {
@@ -103,7 +104,8 @@ void hataGoster(const DbError& e) {
 
 FisKontrol::FisKontrol(Connection& db, Query& qryHatlar, Query& qryPlaka, const LocalSettings& settings,
                        QWidget* pencere)
-    : qryHatlar_(qryHatlar),
+    : db_(db),
+      qryHatlar_(qryHatlar),
       qryPlaka_(qryPlaka),
       settings_(settings),
       pencere_(pencere),
@@ -144,19 +146,24 @@ FisKontrol::IptalEdilecek FisKontrol::iptalEdilecek(const Query& q) {
                                          saatOlarak(q.value(QStringLiteral("Donus")).toString()));
     fis.deviceId = q.value(QStringLiteral("DeviceID"));
     fis.kayitNo = q.value(QStringLiteral("KayitNo")).toLongLong();
+    fis.plaka = q.value(QStringLiteral("Plaka")).toString();
     return fis;
 }
 
 // A ticket that could not be marked cancelled keeps its trip: removing the trip of a valid ticket
 // would leave the two out of step. No rows changed (another desk cancelled it meanwhile) is no failure.
-bool FisKontrol::iptalEt(qint64 kayitNo) {
-    QString hata;
-    if (calistir(FisIptalMetni(kayitNo), &hata)) return true;
-    hataGoster(DbError(hata));
+bool FisKontrol::iptalEt(qint64 kayitNo, QString* hata) {
+    QString neden;
+    if (calistir(FisIptalMetni(kayitNo), &neden)) return true;
+    if (hata)
+        *hata = neden;
+    else
+        hataGoster(DbError(neden));
     return false;
 }
 
 bool FisKontrol::EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& tarih, bool sor) {
+    temizlikHatasi_.clear();
     IptalEdilecek fis;
     try {
         const QString k = KisaTarih(tarih.date());  // dd.MM.yyyy
@@ -195,7 +202,10 @@ bool FisKontrol::EskiFisSilme(int hatNo, const QString& gidis, const QDateTime& 
     if (!iptalEt(fis.kayitNo)) return false;
     Journal::write(QStringLiteral("İptal: fiş verme (aynı sefere yeni fiş), fiş no ") +
                    QString::number(fis.kayitNo));
-    seferiKaldir(fis);
+    SeferiKaldir(fis.deviceId, fis.gidisZamani, fis.donusZamani);
+    if (!temizlikHatasi_.isEmpty() && bildir)
+        bildir(fis.plaka + QLatin1Char(' ') + gidis + QStringLiteral(" fişi iptal edildi. ") +
+               SeferKaldirilamadi(temizlikHatasi_));
     return true;
 }
 
@@ -210,36 +220,59 @@ bool FisKontrol::gecerliMi(qint64 kayitNo) {
 // By its own number, so the row the dispatcher sees is the one cancelled: the duplicate search
 // above would find another valid ticket of the same departure first, or none at all once the plate
 // has left the firm's vehicles.
-bool FisKontrol::KayitNoIleFisSil(qint64 kayitNo) {
+bool FisKontrol::KayitNoIleFisSil(qint64 kayitNo, QString* hata) {
+    temizlikHatasi_.clear();
+    const auto basarisiz = [hata](const DbError& e) {
+        if (hata)
+            *hata = e.text();
+        else
+            hataGoster(e);
+        return false;
+    };
     IptalEdilecek fis;
     try {
         if (!gecerliMi(kayitNo)) return true;  // cancelled elsewhere meanwhile: nothing left to do
         fis = iptalEdilecek(qryFisKayitNo_);
     } catch (const DbError& e) {
-        hataGoster(e);
-        return false;
+        return basarisiz(e);
     }
-    if (!iptalEt(kayitNo)) return false;
+    if (!iptalEt(kayitNo, hata)) return false;
     try {
-        if (gecerliMi(kayitNo)) return false;
+        // The database ran the update and kept the row valid (a rule of its own): no text to show
+        // beyond the window's own "Fiş Silinemedi.".
+        if (gecerliMi(kayitNo)) {
+            if (hata) *hata = QStringLiteral("Veritabanı fişi geçerli bıraktı.");
+            return false;
+        }
     } catch (const DbError& e) {
-        hataGoster(e);
-        return false;
+        return basarisiz(e);
     }
     // A plate that is no longer a vehicle of the firm has no vehicle id to find its trip by.
-    if (!fis.deviceId.isNull()) seferiKaldir(fis);
+    if (!fis.deviceId.isNull()) SeferiKaldir(fis.deviceId, fis.gidisZamani, fis.donusZamani);
     return true;
 }
 
-// The four clean-ups of the tracking service, each on its own: one that fails does not stop the next.
-void FisKontrol::seferiKaldir(const IptalEdilecek& fis) {
+QString SeferKaldirilamadi(const QString& neden) {
+    return QStringLiteral("Sefer kaydı takip servisinden kaldırılamadı: ") + neden;
+}
+
+// The four clean-ups of the tracking service, each on its own: one that fails does not stop the
+// next. They wait for another program's lock once: after a wait that gave up, the rest do not wait
+// again (four waits froze the window four times as long, to the same end).
+void FisKontrol::SeferiKaldir(const QVariant& deviceId, const QDateTime& gidis, const QDateTime& donus) {
+    temizlikHatasi_.clear();
+    const bool bekler = db_.waitsForLocks();
+    const auto geriAl = qScopeGuard([this, bekler] { db_.setWaitForLocks(bekler); });
     for (Query* q : {&qryTicketLogNull_, &qryTicketSil_}) {
-        for (const QDateTime& zaman : {fis.gidisZamani, fis.donusZamani}) {
+        for (const QDateTime& zaman : {gidis, donus}) {
             try {
-                q->setParam(QStringLiteral("DeviceID"), fis.deviceId);
+                q->setParam(QStringLiteral("DeviceID"), deviceId);
                 q->setParam(QStringLiteral("RouteDate"), zaman);
                 q->exec();
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
+                if (temizlikHatasi_.isEmpty()) temizlikHatasi_ = e.text();
+                if (e.kind() == DbError::Kind::Locked || e.kind() == DbError::Kind::Cancelled)
+                    db_.setWaitForLocks(false);
             }
         }
     }

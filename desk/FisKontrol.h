@@ -42,12 +42,24 @@ class FisKontrol {
     // is removed when its vehicle is known. True when that row is not valid afterwards, also when it
     // was cancelled elsewhere first or does not exist; false when it could not be cancelled ("Hata:"
     // shown when the database said why).
-    bool KayitNoIleFisSil(qint64 kayitNo);
+    // hata given: nothing is shown, the reason goes there instead (a run over many rows says them at
+    // its end).
+    bool KayitNoIleFisSil(qint64 kayitNo, QString* hata = nullptr);
+
+    // Why the last cancellation's trip could not be removed from the tracking service; empty when
+    // its clean-ups ran (or it had none). The cancellation stands either way.
+    const QString& temizlikHatasi() const { return temizlikHatasi_; }
+    // The message line: the issuing flow's cancellation says there when its trip stayed.
+    std::function<void(const QString&)> bildir;
 
     // Near-ticket check for the vehicle at qryPlaka's current row and the line at qryHatlar's current
     // row: false when that vehicle holds a valid ticket within the line's travel time of gidis today
     // (the warning window has been shown), or when the check failed ("Hata:" shown).
     bool YakinFisKontrol(const QString& gidis);
+
+    // Removes a cancelled ticket's trip (outbound and return leg) from the tracking service: four
+    // clean-ups, each on its own. The first failure's reason goes to temizlikHatasi().
+    void SeferiKaldir(const QVariant& deviceId, const QDateTime& gidis, const QDateTime& donus);
 
     // One SQL text through the spare query `qry`; false on any error, no message.
     bool SorguCalistir(const QString& sql);
@@ -59,20 +71,24 @@ class FisKontrol {
     // What a cancellation needs of a ticket row.
     struct IptalEdilecek {
         qint64 kayitNo = 0;
+        QString plaka;
         QVariant deviceId;
         QDateTime gidisZamani;
         QDateTime donusZamani;
     };
     // The current row of q; throws DbError when its departure or return time cannot be read.
     static IptalEdilecek iptalEdilecek(const Query& q);
-    // Marks the ticket cancelled; false with "Hata:" shown when the database refused.
-    bool iptalEt(qint64 kayitNo);
+    // Marks the ticket cancelled; false when the database refused ("Hata:" shown, or the reason
+    // in *hata when given).
+    bool iptalEt(qint64 kayitNo, QString* hata = nullptr);
     // Opens qryFisKayitNo on the ticket; true when it exists and is still valid.
     bool gecerliMi(qint64 kayitNo);
 
     // Runs sql through qry; on failure *hata holds the database's text.
     bool calistir(const QString& sql, QString* hata);
-    void seferiKaldir(const IptalEdilecek& fis);
+
+    Connection& db_;
+    QString temizlikHatasi_;
 
     Query& qryHatlar_;
     Query& qryPlaka_;
@@ -86,6 +102,9 @@ class FisKontrol {
     Query qryYakinKayit_;
     Query qryFisKayitNo_;
 };
+
+// What a cancellation's message adds when its trip stayed with the tracking service.
+QString SeferKaldirilamadi(const QString& neden);
 
 // The calendar date of tarih with the time of day (to the millisecond) of saat.
 QDateTime TarihSaatBirlestir(const QDateTime& tarih, const QDateTime& saat);

@@ -14,6 +14,13 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 static void initSchemaResource() {
     Q_INIT_RESOURCE(schema);
@@ -37,7 +44,7 @@ constexpr int kSchemaVersion = 2;
 constexpr char kGuardIndex[] = "UX_krv_tamsel_hareketfisi_ValidDeparture";
 
 int userVersion(QSqlQuery& q) {
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) throw DbError(errorText(q.lastError()));
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) throw dbError(q.lastError());
     const int v = q.value(0).toInt();
     q.finish();
     return v;
@@ -46,7 +53,7 @@ int userVersion(QSqlQuery& q) {
 bool hasIndex(QSqlQuery& q, const QString& name) {
     q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
     q.addBindValue(name);
-    if (!q.exec()) throw DbError(errorText(q.lastError()));
+    if (!q.exec()) throw dbError(q.lastError());
     const bool found = q.next();
     q.finish();
     return found;
@@ -54,8 +61,7 @@ bool hasIndex(QSqlQuery& q, const QString& name) {
 
 // The one row of krv_tamsel_DUAL; files written before the schema seeded it lack it.
 bool hasDualRow(QSqlQuery& q) {
-    if (!q.exec(QStringLiteral("SELECT 1 FROM krv_tamsel_DUAL LIMIT 1")))
-        throw DbError(errorText(q.lastError()));
+    if (!q.exec(QStringLiteral("SELECT 1 FROM krv_tamsel_DUAL LIMIT 1"))) throw dbError(q.lastError());
     const bool found = q.next();
     q.finish();
     return found;
@@ -72,6 +78,13 @@ void applySchema(Connection& db) {
     const int version = userVersion(q);
     if (version > kSchemaVersion) return;
     if (version == kSchemaVersion && hasIndex(q, QLatin1String(kGuardIndex)) && hasDualRow(q)) return;
+    // A file that cannot be written is read as it is, as long as it holds the desk's tables.
+    if (db.isReadOnly()) {
+        if (version < 1)
+            throw DbError(QStringLiteral("Veritabanı dosyasında masanın tabloları yok. ") +
+                          db.readOnlyText());
+        return;
+    }
     initSchemaResource();
     QFile f(QStringLiteral(":/db/sqlite/schema.sql"));
     if (!f.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("Gömülü veritabanı şeması bulunamadı."));
@@ -93,10 +106,10 @@ void applySchema(Connection& db) {
                 qPrintable(db.database().databaseName()), qPrintable(e.databaseText()));
             continue;
         }
-        throw DbError(errorText(e) + QStringLiteral("\n") + stmt.trimmed());
+        throw DbError(dbError(e).text() + QStringLiteral("\n") + stmt.trimmed(), errorKind(e));
     }
     if (version != kSchemaVersion && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
-        throw DbError(errorText(q.lastError()));
+        throw dbError(q.lastError());
 }
 
 // The provisioning service answers over plain HTTP: a file it names is taken only inside the program's
@@ -111,6 +124,27 @@ QString serviceFile(const QString& file, const QString& programDir) {
     throw DbError(QStringLiteral("Bağlantı ayarları servisinin verdiği veritabanı dosyası program "
                                  "klasörünün dışında, açılmadı: ") +
                   QDir::toNativeSeparators(shown.isEmpty() ? path : shown));
+}
+
+// Why the embedded file cannot be written, in Turkish; empty when it can. Asked of the system as it
+// answers for this process: permissions, the immutable flag and read-only mounts all count (root
+// writes a file whose permissions say read-only, so that one is writable).
+QString notWritable(const QString& path, bool* folderToo = nullptr) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto writable = [](const QString& p) {
+#ifdef Q_OS_UNIX
+        return ::access(QFile::encodeName(p).constData(), W_OK) == 0;
+#else
+        return QFileInfo(p).isWritable();
+#endif
+    };
+    if (QFileInfo::exists(path) && !writable(path))
+        return QStringLiteral("dosya salt okunur: ") + QDir::toNativeSeparators(path);
+    if (!writable(folder)) {
+        if (folderToo) *folderToo = true;
+        return QStringLiteral("klasörüne yazılamıyor: ") + QDir::toNativeSeparators(folder);
+    }
+    return QString();
 }
 
 }  // namespace
@@ -131,8 +165,20 @@ Connection::~Connection() {
 
 void Connection::open() {
     close();
-    createdFile_.clear();
     if (beforeConnect) beforeConnect(settings_);
+    connectWithSettings();
+}
+
+void Connection::reopen() {
+    close();
+    connectWithSettings();
+}
+
+void Connection::connectWithSettings() {
+    createdFile_.clear();
+    readOnlyReason_.clear();
+    lost_.clear();
+    watch_.reset();
     if (settings_.database.trimmed().isEmpty())
         throw DbError(QStringLiteral("Bağlantı bilgisi yok: tamsel.INI [DB] Database boş."));
     const ConnectionString cs(settings_.database);
@@ -150,33 +196,102 @@ void Connection::openSqlite(const QString& file) {
         settings_.databaseFromService
             ? serviceFile(file.trimmed(), programDir_)
             : QFileInfo(QDir(programDir_).absoluteFilePath(file.trimmed())).absoluteFilePath();
+    const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(path).absoluteDir().exists())
-        throw DbError(QStringLiteral("SQLite: klasör yok: ") + QFileInfo(path).absolutePath());
+        throw DbError(QStringLiteral("SQLite: klasör yok: ") + folder);
     // SQLite makes a missing (or empty) file a new database: said, so a mistyped name shows.
     const bool isNew = QFileInfo(path).size() == 0;
+    bool folderReadOnly = false;
+    const QString readOnly = notWritable(path, &folderReadOnly);
+    if (isNew && !readOnly.isEmpty())
+        throw DbError(QStringLiteral("Veritabanı dosyası yok ve oluşturulamıyor, ") + readOnly,
+                      DbError::Kind::CantOpen);
     QSqlDatabase db = driverConnection(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(path);
     // Another desk process may be writing: wait for its lock rather than fail at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLoginTimeoutSeconds * 1000));
-    if (!db.open()) throw DbError(errorText(db.lastError()));
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLoginTimeoutSeconds * 1000);
+    db.setDatabaseName(path);
+    if (!readOnly.isEmpty()) {
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        // A WAL file in a folder nobody may write cannot make its shared-memory file, not even to be
+        // read; as nobody can write there either, it is read as a file that does not change.
+        if (folderReadOnly && !QFileInfo::exists(path + QStringLiteral("-shm"))) {
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?immutable=1"));
+        }
+    }
+    db.setConnectOptions(options);
+    if (!db.open()) throw dbError(db.lastError());
     dialect_ = std::make_unique<SqliteDialect>();
+    readOnlyReason_ = readOnly;
     try {
         if (!SqliteDialect::registerFunctions(db))
             throw DbError(QStringLiteral("SQLite: sunucu işlevleri kaydedilemedi."));
         // The same wait, with the window told while it lasts.
         if (!lockWait_->install(db)) throw DbError(QStringLiteral("SQLite: kilit beklemesi kurulamadı."));
+        if (readOnlyReason_.isEmpty() && sqliteOpenedReadOnly(db))
+            readOnlyReason_ =
+                QStringLiteral("SQLite dosyayı salt okunur açtı: ") + QDir::toNativeSeparators(path);
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) throw DbError(errorText(q.lastError()));
-        q.finish();
-        // A printed ticket must survive a power cut: every commit waits for the disk. Set here rather
-        // than left to how the SQLite library was built (some builds default WAL files to NORMAL).
-        if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) throw DbError(errorText(q.lastError()));
+        if (readOnlyReason_.isEmpty()) {
+            chooseJournal(folder);
+            // A printed ticket must survive a power cut: every commit waits for the disk. Set here rather
+            // than left to how the SQLite library was built (some builds default WAL files to NORMAL).
+            if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) throw dbError(q.lastError());
+        }
         applySchema(*this);
+        // The first read opens the -wal, whose identity the watch keeps.
+        if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"))) throw dbError(q.lastError());
+        q.finish();
+        auto watch = std::make_unique<SqliteFileWatch>(path);
+        watch->opened(db);
+        watch_ = std::move(watch);
     } catch (...) {
         close();
         throw;
     }
     if (isNew) createdFile_ = path;
+}
+
+// WAL needs every process on the file to share memory, so it works only for desks on the computer
+// that holds the file. On a network folder the file keeps the rollback journal; a file already in
+// WAL mode is switched when no other desk has it open.
+void Connection::chooseJournal(const QString& folder) {
+    QSqlQuery q(database());
+    const QString fs = fileSystemType ? fileSystemType(folder) : dolvera::fileSystemType(folder);
+    if (!isNetworkFileSystem(fs)) {
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) throw dbError(q.lastError());
+        q.finish();
+        return;
+    }
+    const auto mode = [&q] {
+        const QString m = q.next() ? q.value(0).toString().toLower() : QString();
+        q.finish();
+        return m;
+    };
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode"))) throw dbError(q.lastError());
+    const bool wasWal = mode() == QLatin1String("wal");
+    // Another desk that has the file open answers at once: waiting would not end its hold.
+    const bool waits = lockWait_->waiting();
+    lockWait_->setWaiting(false);
+    const bool switched =
+        q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && mode() == QLatin1String("delete");
+    const QString why = switched ? QString() : dbError(q.lastError()).text();
+    lockWait_->setWaiting(waits);
+    if (networkSaid_) return;
+    networkSaid_ = true;
+    const QString where = QStringLiteral("Veritabanı dosyası bir ağ klasöründe (%1). ").arg(fs);
+    const QString advice = QStringLiteral(
+        "Birden çok bilgisayardaki masalar ortak bir sunucu veritabanı (SQL Server ya da PostgreSQL) "
+        "kullanmalıdır.");
+    if (switched || !wasWal) {
+        say(where + QStringLiteral("WAL yerine klasik günlükle açıldı. ") + advice);
+        return;
+    }
+    say(where +
+        QStringLiteral("Dosya WAL kipinde ve başka bir masada açık olduğu için klasik günlüğe "
+                       "geçirilemedi; diğer masalar kapatılıp program yeniden başlatılmalı. ") +
+        advice + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
 }
 
 // SQL Server (FreeTDS) and PostgreSQL (psqlODBC) through the same ODBC code; the dialect sets up
@@ -186,7 +301,7 @@ void Connection::openOdbc(const QString& odbc, std::unique_ptr<SqlDialect> diale
     db.setDatabaseName(odbc);
     // Without a login time-out a server that accepts but never answers hangs the desk for minutes.
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
-    if (!db.open()) throw DbError(errorText(db.lastError()));
+    if (!db.open()) throw DbError(errorText(db.lastError()), errorKind(db.lastError()));
     try {
         dialect->prepareSession(db);
     } catch (...) {
@@ -224,6 +339,76 @@ bool Connection::isSqlite() const {
     return dynamic_cast<const SqliteDialect*>(dialect_.get()) != nullptr;
 }
 
+QString Connection::readOnlyText() const {
+    const QString sentence = errorSentence(DbError::Kind::ReadOnly);
+    return readOnlyReason_.isEmpty() ? sentence
+                                     : sentence + QStringLiteral(" (") + readOnlyReason_ + QLatin1Char(')');
+}
+
+void Connection::stopWaiting() {
+    lockWait_->stop();
+}
+
+void Connection::setWaitForLocks(bool on) {
+    lockWait_->setWaiting(on);
+}
+
+bool Connection::waitsForLocks() const {
+    return lockWait_->waiting();
+}
+
+void Connection::say(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (notice) notice(text);
+}
+
+void Connection::beforeStatement(bool write) {
+    // The window keeps handling events while a statement waits; a timer's action may not start
+    // another statement on the connection from inside that wait.
+    if (lockWait_->inHook())
+        throw DbError(QStringLiteral("Veritabanı başka bir işlem için bekleniyor; bu işlem yapılmadı."),
+                      DbError::Kind::Locked);
+    if (!inTransaction_) {
+        if (lost_.isEmpty() && watch_ && isOpen()) lost_ = watch_->lost(database());
+        if (!lost_.isEmpty()) mendLostLink();
+    }
+    if (!isOpen()) throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    if (write && isReadOnly()) throw DbError(readOnlyText(), DbError::Kind::ReadOnly);
+    lockWait_->begin();
+}
+
+void Connection::afterStatement() {
+    if (lockWait_->told() && waitEnded) waitEnded();
+}
+
+DbError Connection::failure(const QSqlError& e) {
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty()) text = e.text().trimmed();
+    if (dialect_) text = dialect_->serverText(text);
+    if (lockWait_->stopped()) return dbError(DbError::Kind::Cancelled, text);
+    DbError err = dbError(errorKind(e), text);
+    if (watch_ ? watch_->lostBy(e) : err.kind() == DbError::Kind::ConnectionLost) lost_ = err.text();
+    return err;
+}
+
+// Nothing is written through the old link: it is closed first; the file or server now named by the
+// settings is opened with the start-up's checks, and the statement goes on there.
+void Connection::mendLostLink() {
+    const QString why = lost_;
+    close();
+    const QString blocked = watch_ ? watch_->beforeReopen() : QString();
+    if (!blocked.isEmpty())
+        throw DbError(why + QStringLiteral("\n") + blocked, DbError::Kind::ConnectionLost);
+    try {
+        connectWithSettings();
+    } catch (const DbError& e) {
+        lost_ = why;  // tried again at the next statement
+        throw DbError(why + QStringLiteral("\n") + e.text(), e.kind());
+    }
+    say(why + QStringLiteral(" Veritabanı yeniden açıldı."));
+    if (isReadOnly()) say(readOnlyText());
+}
+
 const SqlDialect& Connection::dialect() const {
     if (!dialect_) throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     return *dialect_;
@@ -234,18 +419,20 @@ QSqlDatabase Connection::database() const {
 }
 
 Transaction::Transaction(Connection& db) : db_(db) {
-    if (!db_.isOpen()) throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     if (db_.inTransaction_)
         throw DbError(QStringLiteral("Açık bir veritabanı işleminin içinde ikincisi başlatılamaz."));
+    db_.beforeStatement(true);
     QSqlDatabase handle = db_.database();
     if (db_.isSqlite()) {
         // Takes the write lock at once, waiting for another desk within the busy time-out. A deferred
         // BEGIN would take it at the first write, and a transaction that read first would then fail
         // at once with "database is locked" when another desk had written meanwhile.
         QSqlQuery begin(handle);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw DbError(errorText(begin.lastError()));
+        const bool begun = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.afterStatement();
+        if (!begun) throw db_.failure(begin.lastError());
     } else if (!handle.transaction()) {
-        throw DbError(errorText(handle.lastError()));
+        throw db_.failure(handle.lastError());
     }
     db_.inTransaction_ = true;
 }
@@ -265,9 +452,9 @@ void Transaction::commit() {
     if (!open_) throw DbError(QStringLiteral("Veritabanı işlemi zaten bitti."));
     QSqlDatabase handle = db_.database();
     if (!handle.commit()) {
-        const QString why = errorText(handle.lastError());
+        const DbError why = db_.failure(handle.lastError());
         end();
-        throw DbError(why);
+        throw why;
     }
     open_ = false;
     db_.inTransaction_ = false;

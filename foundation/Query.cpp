@@ -51,14 +51,6 @@ QString positional(const QString& text, QStringList* names) {
     return out;
 }
 
-QString failure(const Connection& db, const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.text().trimmed();
-    if (db.isOpen()) t = db.dialect().serverText(t);
-    return t.isEmpty() ? QStringLiteral("SQL hatası") : t;
-}
-
 bool sameValue(const QVariant& cell, const QVariant& value, Query::LocateOptions options) {
     if (cell.isNull()) return value.isNull();
     const bool numeric = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
@@ -115,16 +107,22 @@ Query::Prepared Query::prepare(const QString& tsql) const {
 
 namespace {
 
-// Prepares, binds and runs one statement; throws with the server's text.
+enum class Kind { Read, Write };
+
+// Prepares, binds and runs one statement; throws the server's text, after a Turkish sentence for
+// the common failures. The connection first mends a lost link and refuses writes it cannot make.
 void run(Connection& db, QSqlQuery& q, const QString& sql, const QStringList& names,
-         const QVariantHash& params) {
-    if (!db.isOpen()) throw DbError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+         const QVariantHash& params, Kind kind) {
+    db.beforeStatement(kind == Kind::Write);
+    q = QSqlQuery(db.database());  // the link may have been opened anew
     const SqlDialect& dialect = db.dialect();
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(failure(db, q));
+    if (!q.prepare(sql)) throw db.failure(q.lastError());
     for (const QString& n : names) q.addBindValue(dialect.bindValue(params.value(n.toLower())));
     dialect.beforeStatement(db.database());
-    if (!q.exec()) throw DbError(failure(db, q));
+    const bool ran = q.exec();
+    db.afterStatement();
+    if (!ran) throw db.failure(q.lastError());
 }
 
 }  // namespace
@@ -133,8 +131,8 @@ void Query::open() {
     close();
     if (beforeOpen) beforeOpen(*this);
     const Prepared p = prepare(text());
-    QSqlQuery q(db_.database());
-    run(db_, q, p.sql, p.names, params_);
+    QSqlQuery q;
+    run(db_, q, p.sql, p.names, params_, Kind::Read);
     const SqlDialect& dialect = db_.dialect();
     const QSqlRecord rec = q.record();
     columns_.clear();
@@ -145,7 +143,7 @@ void Query::open() {
         for (int i = 0; i < rec.count(); ++i) row[i] = dialect.readValue(q.value(i));
         rows_.append(std::move(row));
     }
-    if (q.lastError().isValid()) throw DbError(failure(db_, q));
+    if (q.lastError().isValid()) throw db_.failure(q.lastError());
     open_ = true;
     setState(EditState::Browse);
     emit opened();
@@ -165,8 +163,8 @@ void Query::close() {
 
 void Query::exec() {
     const Prepared p = prepare(text());
-    QSqlQuery q(db_.database());
-    run(db_, q, p.sql, p.names, params_);
+    QSqlQuery q;
+    run(db_, q, p.sql, p.names, params_, Kind::Write);
     rowsAffected_ = q.numRowsAffected();
 }
 
@@ -176,10 +174,11 @@ qint64 Query::execInsert(const QString& identityColumn) {
     QStringList names;
     const QString insert = positional(text(), &names);
     const SqlDialect& dialect = db_.dialect();
-    QSqlQuery q(db_.database());
-    run(db_, q, dialect.translate(dialect.insertReturning(insert, identityColumn, alias)), names, params_);
+    QSqlQuery q;
+    run(db_, q, dialect.translate(dialect.insertReturning(insert, identityColumn, alias)), names, params_,
+        Kind::Write);
     rowsAffected_ = 1;
-    if (!q.next()) throw DbError(q.lastError().isValid() ? failure(db_, q) : noNumber);
+    if (!q.next()) throw q.lastError().isValid() ? db_.failure(q.lastError()) : DbError(noNumber);
     bool ok = false;
     const qint64 id = q.value(0).toLongLong(&ok);
     q.finish();

@@ -134,6 +134,7 @@ void StoredProc::setParam(const QString& name, const QVariant& value) {
 }
 
 void StoredProc::exec() {
+    db_.beforeStatement(true);
     db_.dialect().callProcedure(db_, name_, names_, values_);
 }
 

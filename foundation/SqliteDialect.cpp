@@ -128,9 +128,9 @@ void SqliteDialect::callProcedure(Connection& db, const QString& name, const QSt
         throw;
     }
     if (own && !handle.commit()) {
-        const QSqlError e = handle.lastError();
+        const DbError e = db.failure(handle.lastError());
         handle.rollback();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        throw e;
     }
 }
 

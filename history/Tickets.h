@@ -59,6 +59,7 @@ class TfrmTickets : public QDialog {
     // Locks the window's other controls while a multiple cancellation runs, and unlocks them.
     void kilitle(bool kilitli);
     void paneliYerlestir();
+    void SilmeOzetiniGoster(int silinen, const QStringList& silinemeyen, const QStringList& seferiKalan);
 
     dolvera::FisListesi liste_;
     dolvera::FisKontrol& kontrol_;

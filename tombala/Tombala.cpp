@@ -237,7 +237,9 @@ void TfrmTombala::BitBtn1Click() {
             Messages::information(KisaTarih(gun) + QStringLiteral(" tarihli tombala çekimi tamamlanmıştır."));
             break;
         case TombalaCekimi::Sonuc::Durum::BaslikYazilamadi:
-            Messages::error(sonuc.hata);
+            // A lock held by another desk ends here too: the dispatcher must know nothing was kept.
+            Messages::error(QStringLiteral("HATA: ") + sonuc.hata +
+                            QStringLiteral("\nTombala kaydedilmedi; yeniden çekiniz."));
             break;
         case TombalaCekimi::Sonuc::Durum::CekimKesildi:
             // The order rows written so far went back with the header: a part of a draw would read

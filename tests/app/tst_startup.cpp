@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "GunAdlari.h"
 #include "Messages.h"
+#include "ReadOnlyPath.h"
 #include "Versiyon.h"
 #include "support/DeskFixture.h"
 
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -424,6 +426,28 @@ class TestStartup : public QObject {
         QVERIFY2(!o.messages.isEmpty() && o.messages.first().startsWith(kBaglantiYok) &&
                      o.messages.first().contains(QStringLiteral("database is locked")),
                  qPrintable(o.messages.join(QLatin1Char('\n'))));
+    }
+
+    // A database file the desk cannot write: it starts for reading and says at once, in Turkish,
+    // that no ticket can be issued or cancelled.
+    void readOnlyDatabase() {
+        QTemporaryDir dir;
+        QCOMPARE(fixture::writeStartingDesk(dir.path()), QString());
+        const QString file = dir.filePath(QStringLiteral("desk.sqlite"));
+        ReadOnlyPath readOnly(file);
+        QVERIFY2(readOnly.ok(), qPrintable(readOnly.error()));
+        TFrm_main w(dir.path(), {});
+        const Outcome o = runStartup(w);
+        QVERIFY(o.finished);
+        QVERIFY(o.started);
+        const QString why =
+            QStringLiteral(
+                "Veritabanına yazılamıyor (salt okunur): fiş verilemez, fiş iptal edilemez; listeler "
+                "ve geçmiş okunabilir. (dosya salt okunur: ") +
+            QDir::toNativeSeparators(file) + QLatin1Char(')');
+        QCOMPARE(o.messages, QStringList{QStringLiteral("DİKKAT! ") + why});
+        QCOMPARE(w.statusBar()->currentMessage(), why);
+        QCOMPARE(w.qryHatlar().recordCount(), 2);
     }
 
   private:

@@ -341,7 +341,8 @@ class TestTickets : public QObject {
         m.bul<QPushButton>("btnFisSil")->click();
         izle.stop();
 
-        QCOMPARE(mesajlar.texts(), QStringList{"DİKKAT! Seçili 4 fişi silmek isterdiğinize emin misiniz?"});
+        QCOMPARE(mesajlar.texts(), (QStringList{"DİKKAT! Seçili 4 fişi silmek isterdiğinize emin misiniz?",
+                                                QStringLiteral("%1 fiş silindi.").arg(vazgec ? vazgec : 4)}));
         QStringList beklenen{"1 / 4|***"};
         const QStringList saatler{"07:00", "07:30", "08:00", "08:30"};
         for (int k = 1; k <= (vazgec ? vazgec : 4); ++k)
@@ -366,7 +367,8 @@ class TestTickets : public QObject {
         MessageRecorder mesajlar;
         mesajlar.answer(true);
         m.w->btnFisSilClick();
-        QCOMPARE(mesajlar.texts(), QStringList{"DİKKAT! Seçili 2 fişi silmek isterdiğinize emin misiniz?"});
+        QCOMPARE(mesajlar.texts(),
+                 (QStringList{"DİKKAT! Seçili 2 fişi silmek isterdiğinize emin misiniz?", "1 fiş silindi."}));
         QCOMPARE(m.sutun(0), (QStringList{"07:00", "07:30", "08:30"}));
     }
 

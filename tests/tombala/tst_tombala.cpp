@@ -5,6 +5,7 @@
 #include "CupsScheduler.h"
 #include "GunAdlari.h"
 #include "Messages.h"
+#include "OtherProcess.h"
 #include "PrinterChoice.h"
 #include "TestDb.h"
 #include "Tombala.h"
@@ -315,6 +316,26 @@ class TestTombala : public QObject {
         QCOMPARE(w_->qryTDetay().value(QStringLiteral("Plaka")).toString(), QStringLiteral("34 TB 009"));
         QVERIFY(!w_->findChild<QLabel*>(QStringLiteral("pnlTorba"))->isVisible());
         QVERIFY(dugme(*w_, "BitBtn1")->isEnabled());
+    }
+
+    // Another desk holds the database: the message says why and that the draw was not saved.
+    void lockedDrawNotSaved() {
+        ac(kFirma);
+        OtherProcess kilit(t_->file(), true);
+        QVERIFY_OTHER(kilit);
+        t_->db->setWaitForLocks(false);  // the 10 s wait ends the same way
+        MessageRecorder mesajlar;
+        mesajlar.answer(true);
+        secicide([&](TfrmAracSec& p) {
+            tikle(p, {0, 1});
+            QTest::mouseClick(dugme(p, "BitBtn2"), Qt::LeftButton);
+        });
+        QTest::mouseClick(dugme(*w_, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(mesajlar.texts().last(),
+                 QStringLiteral(
+                     "HATA: Veritabanı başka bir masa ya da program tarafından kilitli; beklendi, işlem "
+                     "yapılamadı. (database is locked)\nTombala kaydedilmedi; yeniden çekiniz."));
+        QCOMPARE(mesajlar.kinds().last(), Messages::Kind::Error);
     }
 
     // The picker: its caption and fixed size, twenty panels of 231 x 23 to a page, and the two bulk
