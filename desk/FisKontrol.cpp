@@ -271,6 +271,10 @@ void FisKontrol::SeferiKaldir(const QVariant& deviceId, const QDateTime& gidis, 
                 q->exec();
             } catch (const DbError& e) {
                 if (temizlikHatasi_.isEmpty()) temizlikHatasi_ = e.text();
+                Journal::write(
+                    QStringLiteral("İptal: %1 aracının %2 seferi takip servisinden kaldırılamadı: %3")
+                        .arg(deviceId.toString(), zaman.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                             e.text()));
                 if (e.kind() == DbError::Kind::Locked || e.kind() == DbError::Kind::Cancelled)
                     db_.setWaitForLocks(false);
             }

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "ConnectionString.h"
+#include "Journal.h"
 #include "PostgresDialect.h"
 #include "Query.h"
 #include "SqlServerDialect.h"
@@ -359,6 +360,7 @@ bool Connection::waitsForLocks() const {
 
 void Connection::say(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    Journal::write(QStringLiteral("Veritabanı: ") + text);
     if (notice) notice(text);
 }
 
@@ -397,13 +399,17 @@ void Connection::mendLostLink() {
     const QString why = lost_;
     close();
     const QString blocked = watch_ ? watch_->beforeReopen() : QString();
-    if (!blocked.isEmpty())
-        throw DbError(why + QStringLiteral("\n") + blocked, DbError::Kind::ConnectionLost);
+    // Not said on the message line: the action that failed shows it in its own message.
+    const auto kalamadi = [&why](const QString& neden, DbError::Kind kind) {
+        Journal::write(QStringLiteral("Veritabanı: ") + why + QLatin1Char(' ') + neden);
+        return DbError(why + QStringLiteral("\n") + neden, kind);
+    };
+    if (!blocked.isEmpty()) throw kalamadi(blocked, DbError::Kind::ConnectionLost);
     try {
         connectWithSettings();
     } catch (const DbError& e) {
         lost_ = why;  // tried again at the next statement
-        throw DbError(why + QStringLiteral("\n") + e.text(), e.kind());
+        throw kalamadi(e.text(), e.kind());
     }
     say(why + QStringLiteral(" Veritabanı yeniden açıldı."));
     if (isReadOnly()) say(readOnlyText());
