@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using program::Desk;
@@ -203,30 +201,8 @@ class TestIssuing : public QObject {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM krv_tamsel_hareketfisi WHERE Durumu = 0"));
     }
 
-    bool exec(const QString& sql) {
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reset"));
-            db.setDatabaseName(desk_.path(QStringLiteral("demo.sqlite")));
-            ok = db.open() && QSqlQuery(db).exec(sql);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("reset"));
-        return ok;
-    }
-
-    int scalar(const QString& sql) {
-        int n = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            db.setDatabaseName(desk_.path(QStringLiteral("demo.sqlite")));
-            if (db.open()) {
-                QSqlQuery q(db);
-                if (q.exec(sql) && q.next()) n = q.value(0).toInt();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
-        return n;
-    }
+    bool exec(const QString& sql) { return desk_.exec(sql); }
+    int scalar(const QString& sql) { return desk_.scalar(sql); }
 
     Desk desk_;
 };

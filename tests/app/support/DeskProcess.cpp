@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -148,6 +150,31 @@ void Desk::stop() {
     desk_.terminate();
     if (!desk_.waitForFinished(3000)) desk_.kill();
     desk_.waitForFinished(1000);
+}
+
+bool Desk::exec(const QString& sql) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("desk-exec"));
+        db.setDatabaseName(path(QStringLiteral("demo.sqlite")));
+        ok = db.open() && QSqlQuery(db).exec(sql);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desk-exec"));
+    return ok;
+}
+
+int Desk::scalar(const QString& sql) {
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("desk-scalar"));
+        db.setDatabaseName(path(QStringLiteral("demo.sqlite")));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next()) n = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desk-scalar"));
+    return n;
 }
 
 bool Desk::tap(const QString& id) {

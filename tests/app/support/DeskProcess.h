@@ -60,6 +60,10 @@ class Desk {
     Trace& trace() { return *trace_; }
 
     bool tap(const QString& id);
+    // A statement on the desk folder's demo.sqlite, on a connection of its own that is closed after;
+    // the first column of the first row (-1 when there is none or the statement failed).
+    bool exec(const QString& sql);
+    int scalar(const QString& sql);
     // Clicks the first line of the line selection (the demo's "Merkez - Üniversite") and waits for
     // the card page to show it.
     bool pickFirstLine();
