@@ -40,6 +40,16 @@ QString errorText(const QSqlError& e) {
     return t.isEmpty() ? QStringLiteral("Veritabanına bağlanılamadı.") : t;
 }
 
+// A server's link (ODBC) cannot be checked before a statement without a round trip; the failure
+// says it, by SQLSTATE where the driver gives one, else by the driver's words.
+class OdbcLinkWatch : public LinkWatch {
+  public:
+    QString lost(const QSqlDatabase&) override { return QString(); }
+    bool lostBy(const QSqlError& e) const override {
+        return odbcErrorKind(e) == DbError::Kind::ConnectionLost;
+    }
+};
+
 // Version of the embedded schema this program writes: 1 the tables, 2 the double-booking guard.
 constexpr int kSchemaVersion = 2;
 constexpr char kGuardIndex[] = "UX_krv_tamsel_hareketfisi_ValidDeparture";
@@ -310,6 +320,7 @@ void Connection::openOdbc(const QString& odbc, std::unique_ptr<SqlDialect> diale
         throw;
     }
     dialect_ = std::move(dialect);
+    watch_ = std::make_unique<OdbcLinkWatch>();
 }
 
 // The connection object for a driver; settings that move from one database kind to the other get a
@@ -388,8 +399,10 @@ DbError Connection::failure(const QSqlError& e) {
     if (text.isEmpty()) text = e.text().trimmed();
     if (dialect_) text = dialect_->serverText(text);
     if (lockWait_->stopped()) return dbError(DbError::Kind::Cancelled, text);
-    DbError err = dbError(errorKind(e), text);
-    if (watch_ ? watch_->lostBy(e) : err.kind() == DbError::Kind::ConnectionLost) lost_ = err.text();
+    const DbError::Kind kind = isSqlite() ? errorKind(e) : odbcErrorKind(e);
+    const bool linkLost = watch_ ? watch_->lostBy(e) : kind == DbError::Kind::ConnectionLost;
+    DbError err = dbError(linkLost ? DbError::Kind::ConnectionLost : kind, text);
+    if (linkLost) lost_ = err.text();
     return err;
 }
 

@@ -111,6 +111,8 @@ class Connection : public QObject {
     void afterStatement();
     // A failed statement's error as the desk throws it; marks the link lost when it says so.
     DbError failure(const QSqlError& e);
+    // The link was found lost and is reopened at the next statement (none is in a transaction).
+    bool reopensBeforeNextStatement() const { return !lost_.isEmpty() && !inTransaction_; }
 
     const SqlDialect& dialect() const;
     QSqlDatabase database() const;

@@ -61,6 +61,15 @@ Kind textKind(const QString& text) {
         {"server closed the connection", Kind::ConnectionLost},
         {"no connection to the server", Kind::ConnectionLost},
         {"connection to server", Kind::ConnectionLost},
+        // psqlODBC: the session ended by the server, and every statement after it.
+        {"connection has been lost", Kind::ConnectionLost},
+        {"due to the connection lost", Kind::ConnectionLost},
+        {"connection dead", Kind::ConnectionLost},
+        {"terminating connection", Kind::ConnectionLost},
+        // FreeTDS
+        {"Write to the server failed", Kind::ConnectionLost},
+        {"Read from the server failed", Kind::ConnectionLost},
+        {"DBPROCESS is dead", Kind::ConnectionLost},
     };
     for (const auto& k : known)
         if (text.contains(QLatin1String(k.words), Qt::CaseInsensitive)) return k.kind;
@@ -82,13 +91,16 @@ DbError::Kind errorKind(const QSqlError& e) {
     if (numeric && code.size() < 5 && n != 0) {
         const Kind k = sqliteKind(n);
         if (k != Kind::Other) return k;
-    } else if (!numeric || code.size() >= 5) {
-        // ODBC gives one or more five-character states.
-        static const QRegularExpression state(QStringLiteral("\\b[0-9A-Z]{5}\\b"));
-        for (auto it = state.globalMatch(code); it.hasNext();) {
-            const Kind k = sqlStateKind(it.next().captured());
-            if (k != Kind::Other) return k;
-        }
+    }
+    return odbcErrorKind(e);
+}
+
+DbError::Kind odbcErrorKind(const QSqlError& e) {
+    // ODBC gives one or more five-character states, or the driver's own numbers (psqlODBC).
+    static const QRegularExpression state(QStringLiteral("\\b[0-9A-Z]{5}\\b"));
+    for (auto it = state.globalMatch(e.nativeErrorCode()); it.hasNext();) {
+        const Kind k = sqlStateKind(it.next().captured());
+        if (k != Kind::Other) return k;
     }
     return textKind(e.text());
 }

@@ -37,6 +37,8 @@ class DbError : public std::runtime_error {
 // Which of the kinds above a driver's error is: SQLite's result codes, ODBC's SQLSTATEs, and the
 // drivers' texts where neither code is given.
 DbError::Kind errorKind(const QSqlError& e);
+// The same for a server reached through ODBC, whose drivers' own error numbers are not SQLite's.
+DbError::Kind odbcErrorKind(const QSqlError& e);
 
 // The Turkish sentence the dispatcher reads for a kind; empty for Other.
 QString errorSentence(DbError::Kind kind);

@@ -137,22 +137,23 @@ void PostgresDialect::prepareSession(const QSqlDatabase& handle) const {
     if (!q.exec(QStringLiteral("SET search_path TO dbo, public"))) throw DbError(q.lastError().text());
 }
 
-void PostgresDialect::beforeStatement(const QSqlDatabase& handle) const {
+QSqlError PostgresDialect::beforeStatement(const QSqlDatabase& handle) const {
     if (Clock::isSystem()) {
-        if (!clockIsSet_) return;
+        if (!clockIsSet_) return {};
         QSqlQuery q(handle);
-        if (!q.exec(QStringLiteral("RESET dolvera.now"))) throw DbError(q.lastError().text());
+        if (!q.exec(QStringLiteral("RESET dolvera.now"))) return q.lastError();
         clockIsSet_ = false;
-        return;
+        return {};
     }
     const QDateTime now = Clock::now();
-    if (clockIsSet_ && now == clockSent_) return;
+    if (clockIsSet_ && now == clockSent_) return {};
     QSqlQuery q(handle);
     if (!q.exec(QStringLiteral("SET dolvera.now = '%1'")
                     .arg(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))))
-        throw DbError(q.lastError().text());
+        return q.lastError();
     clockSent_ = now;
     clockIsSet_ = true;
+    return {};
 }
 
 void PostgresDialect::callProcedure(Connection& db, const QString& name, const QStringList& names,
@@ -163,6 +164,7 @@ void PostgresDialect::callProcedure(Connection& db, const QString& name, const Q
                {QStringLiteral("SELECT ") + name + QLatin1Char('(') + args.join(QStringLiteral(", ")) +
                 QLatin1Char(')')});
     for (int i = 0; i < names.size(); ++i) call.setParam(names[i], values.value(i));
+    call.setWrites(true);
     call.open();
 }
 

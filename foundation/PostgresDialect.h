@@ -21,7 +21,7 @@ class PostgresDialect : public SqlDialect {
     QString insertReturning(const QString& insert, const QString& identityColumn,
                             const QString& alias) const override;
     // While a test holds the desk's clock, the server's GETDATE() answers the same moment.
-    void beforeStatement(const QSqlDatabase& handle) const override;
+    QSqlError beforeStatement(const QSqlDatabase& handle) const override;
     void callProcedure(Connection& db, const QString& name, const QStringList& names,
                        const QVariantList& values) const override;
 

@@ -119,7 +119,10 @@ void run(Connection& db, QSqlQuery& q, const QString& sql, const QStringList& na
     q.setForwardOnly(true);
     if (!q.prepare(sql)) throw db.failure(q.lastError());
     for (const QString& n : names) q.addBindValue(dialect.bindValue(params.value(n.toLower())));
-    dialect.beforeStatement(db.database());
+    if (const QSqlError e = dialect.beforeStatement(db.database()); e.isValid()) {
+        db.afterStatement();
+        throw db.failure(e);
+    }
     const bool ran = q.exec();
     db.afterStatement();
     if (!ran) throw db.failure(q.lastError());
@@ -130,9 +133,24 @@ void run(Connection& db, QSqlQuery& q, const QString& sql, const QStringList& na
 void Query::open() {
     close();
     if (beforeOpen) beforeOpen(*this);
+    try {
+        read();
+    } catch (const DbError& e) {
+        // The statement that meets a lost link fails with it; a read outside a transaction runs once
+        // more on the reopened link. A write never does: it may have landed before the link went.
+        if (writes_ || e.kind() != DbError::Kind::ConnectionLost || !db_.reopensBeforeNextStatement()) throw;
+        read();
+    }
+    open_ = true;
+    setState(EditState::Browse);
+    emit opened();
+    setCurrent(rows_.isEmpty() ? -1 : 0);
+}
+
+void Query::read() {
     const Prepared p = prepare(text());
     QSqlQuery q;
-    run(db_, q, p.sql, p.names, params_, Kind::Read);
+    run(db_, q, p.sql, p.names, params_, writes_ ? Kind::Write : Kind::Read);
     const SqlDialect& dialect = db_.dialect();
     const QSqlRecord rec = q.record();
     columns_.clear();
@@ -144,10 +162,6 @@ void Query::open() {
         rows_.append(std::move(row));
     }
     if (q.lastError().isValid()) throw db_.failure(q.lastError());
-    open_ = true;
-    setState(EditState::Browse);
-    emit opened();
-    setCurrent(rows_.isEmpty() ? -1 : 0);
 }
 
 void Query::close() {

@@ -42,6 +42,9 @@ class Query : public QObject {
 
     // --- running
     void open();  // reads every row; the first row becomes current
+    // A SELECT that writes (a procedure called through SELECT): refused on a read-only database and,
+    // unlike a read, never run a second time after a lost link.
+    void setWrites(bool on) { writes_ = on; }
     void close();
     bool isOpen() const { return open_; }
     void exec();  // a statement without rows
@@ -104,6 +107,7 @@ class Query : public QObject {
   private:
     struct Prepared;
     Prepared prepare(const QString& tsql) const;
+    void read();
     void setCurrent(int row);
     void removeCurrentRow();
     void setState(EditState state);
@@ -113,6 +117,7 @@ class Query : public QObject {
     QString name_;
     QStringList lines_;
     QVariantHash params_;  // lower-case name -> value
+    bool writes_ = false;
     QStringList columns_;
     QVector<QVector<QVariant>> rows_;
     int current_ = -1;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -28,8 +29,12 @@ class SqlDialect {
     virtual QString serverText(const QString& driverText) const { return driverText; }
     // Sets up a new server session (ODBC) right after it connected. Throws DbError.
     virtual void prepareSession(const QSqlDatabase& handle) const { Q_UNUSED(handle); }
-    // Called right before each statement runs on the connection's handle. Throws DbError.
-    virtual void beforeStatement(const QSqlDatabase& handle) const { Q_UNUSED(handle); }
+    // Called right before each statement runs on the connection's handle; the driver's error when a
+    // statement of its own failed (the connection reads it, a lost link among others).
+    virtual QSqlError beforeStatement(const QSqlDatabase& handle) const {
+        Q_UNUSED(handle);
+        return {};
+    }
     // Runs a stored procedure with named parameters, in order. Throws DbError.
     virtual void callProcedure(Connection& db, const QString& name, const QStringList& names,
                                const QVariantList& values) const = 0;

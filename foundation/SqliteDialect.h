@@ -20,7 +20,10 @@ class SqliteDialect : public SqlDialect {
                             const QString& alias) const override;
     void callProcedure(Connection& db, const QString& name, const QStringList& names,
                        const QVariantList& values) const override;
-    void beforeStatement(const QSqlDatabase&) const override { beginStatement(); }
+    QSqlError beforeStatement(const QSqlDatabase&) const override {
+        beginStatement();
+        return {};
+    }
 
     // Registers the server functions on the connection's handle (after every open).
     static bool registerFunctions(const QSqlDatabase& db);

@@ -59,6 +59,41 @@ class TestServerDesk : public QObject {
             QDir(desk_.path(QStringLiteral("Fisler"))).entryList({QStringLiteral("*.pdf")}).size(), 1, 5000);
     }
 
+    // The server ends the desk's session between two taps: the next tap reconnects and issues. The
+    // server stops: a tap says the connection was lost and writes nothing; once the server is back
+    // the next tap issues, without a restart of the desk.
+    void serverGoneAndBack() {
+        auto& trace = desk_.trace();
+        const auto tickets = [this] {
+            return sql("SELECT count(*) FROM dbo.krv_tamsel_hareketfisi WHERE Durumu = 0").toInt();
+        };
+        const int before = tickets();
+        // A click on the line at once after the last would fall within the double-click time.
+        QVERIFY2(trace.quietFor(600, QStringLiteral("^(page|modal) .*$")).isEmpty(), qPrintable(trace.all()));
+        QVERIFY2(desk_.pickFirstLine(), qPrintable(trace.all()));
+        QVERIFY(pg::cluster().terminateSessions(database_));
+        QVERIFY(desk_.tap(desk_.cards().at(1).id));
+        QVERIFY2(trace.waitFor(QStringLiteral("^page 0$")).hasMatch(), qPrintable(trace.all()));
+        QCOMPARE(tickets(), before + 1);
+
+        QVERIFY2(trace.quietFor(600, QStringLiteral("^(page|modal) .*$")).isEmpty(), qPrintable(trace.all()));
+        QVERIFY2(desk_.pickFirstLine(), qPrintable(trace.all()));
+        QVERIFY(pg::cluster().stopServer().isEmpty());
+        QVERIFY(desk_.tap(desk_.cards().at(2).id));
+        QVERIFY2(trace.waitFor(QStringLiteral("^message .*Veritabanı bağlantısı koptu")).hasMatch(),
+                 qPrintable(trace.all()));
+        QVERIFY(desk_.click(QStringLiteral("msgOk")));
+        QVERIFY2(trace.waitFor(QStringLiteral("^page 0$")).hasMatch(), qPrintable(trace.all()));
+        QVERIFY(pg::cluster().startServer().isEmpty());
+        QCOMPARE(tickets(), before + 1);
+        QVERIFY2(trace.quietFor(600, QStringLiteral("^(page|modal) .*$")).isEmpty(), qPrintable(trace.all()));
+        QVERIFY2(desk_.pickFirstLine(), qPrintable(trace.all()));
+        QVERIFY(desk_.tap(desk_.cards().at(2).id));
+        QVERIFY2(trace.waitFor(QStringLiteral("^page 0$")).hasMatch(), qPrintable(trace.all()));
+        QCOMPARE(tickets(), before + 2);
+        QCOMPARE(sql("SELECT count(*) FROM Tracking.RouteTicket"), QString::number(2 * (before + 2)));
+    }
+
   private:
     QString sql(const char* statement) {
         QString out;

@@ -282,6 +282,16 @@ void TestConnectionFaults::odbcStates_data() {
     QTest::newRow("closed by the server")
         << ""
         << "server closed the connection unexpectedly" << DbError::Kind::ConnectionLost;
+    // psqlODBC gives its own numbers, not SQLSTATEs (35 is not SQLite's code here).
+    QTest::newRow("psqlODBC: session ended by the server")
+        << "35"
+        << "FATAL: terminating connection due to administrator command;\nThe connection has been lost"
+        << DbError::Kind::ConnectionLost;
+    QTest::newRow("psqlODBC: the statement after it")
+        << ""
+        << "SQLExecDirectW unable due to the connection lost" << DbError::Kind::ConnectionLost;
+    QTest::newRow("FreeTDS: write failed") << "20006"
+                                           << "Write to the server failed" << DbError::Kind::ConnectionLost;
     QTest::newRow("lock time-out") << "55P03"
                                    << "could not obtain lock on row" << DbError::Kind::Locked;
     QTest::newRow("deadlock") << "40P01"

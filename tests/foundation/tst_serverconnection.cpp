@@ -1,6 +1,7 @@
 // The desk's connection to a PostgreSQL server through ODBC, on a throw-away cluster: a wrong host,
 // port, user, password or catalog fails with the driver's reason and without a hang, the right one
-// speaks the desk's T-SQL, and the server's clock follows the desk's in tests.
+// speaks the desk's T-SQL, the server's clock follows the desk's in tests, and a link the server
+// dropped comes back by itself once the server answers.
 #include "Clock.h"
 #include "Connection.h"
 #include "PgCluster.h"
@@ -22,6 +23,8 @@ class TestServerConnection : public QObject {
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
     void cleanupTestCase() { pg::cluster().stop(); }
+    // A test that stopped the server and failed leaves it running for the next.
+    void init() { QVERIFY(pg::cluster().startServer().isEmpty()); }
 
     void wrongSettingsFailWithTheDriversReason_data() {
         QTest::addColumn<QString>("connectionString");
@@ -106,7 +109,118 @@ class TestServerConnection : public QObject {
         QVERIFY(qAbs(q.value("Simdi").toDateTime().secsTo(QDateTime::currentDateTime())) < 600);
     }
 
+    // The server ends the desk's session between two statements: the read that meets it reconnects and
+    // runs once more; a write fails with the loss said, is not run again, and the next one lands.
+    void sessionEndedByTheServer() {
+        QTemporaryDir dir;
+        Connection db(dir.path());
+        QStringList notices;
+        db.notice = [&](const QString& s) { notices << s; };
+        db.settings().database = pg::cluster().connectionString(database_);
+        db.open();
+        Query read(db, "read", {"SELECT COUNT(*) AS n FROM dbo.krv_FisGrup"});
+        read.open();
+        QVERIFY(pg::cluster().terminateSessions(database_));
+        read.open();
+        QCOMPARE(read.value("n").toInt(), groups());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].startsWith(errorSentence(DbError::Kind::ConnectionLost)) &&
+                     notices[0].contains("terminating connection") && notices[0].contains("yeniden açıldı"),
+                 qPrintable(notices[0]));
+
+        const int before = groups();
+        QVERIFY(pg::cluster().terminateSessions(database_));
+        const DbError lost = failureOf([&] { addGroup(db, 1); });
+        QCOMPARE(lost.kind(), DbError::Kind::ConnectionLost);
+        QVERIFY2(lost.text().startsWith(errorSentence(DbError::Kind::ConnectionLost) + " ("),
+                 qPrintable(lost.text()));
+        QCOMPARE(groups(), before);
+        addGroup(db, 2);
+        QCOMPARE(groups(), before + 1);
+        QCOMPARE(notices.size(), 2);
+    }
+
+    // The server stops (before or between actions): every action fails with the loss and the
+    // driver's reason and writes nothing, without a restart of the desk; once the server is back the
+    // next write lands.
+    void serverStoppedAndStarted() {
+        QTemporaryDir dir;
+        Connection db(dir.path());
+        db.settings().database = pg::cluster().connectionString(database_);
+        db.open();
+        const int before = groups();
+        Query read(db, "read", {"SELECT COUNT(*) AS n FROM dbo.krv_FisGrup"});
+        read.open();
+        QVERIFY(pg::cluster().stopServer().isEmpty());
+        for (int i = 0; i < 2; ++i) {
+            const DbError r = failureOf([&] { read.open(); });
+            QVERIFY2(r.text().startsWith(errorSentence(DbError::Kind::ConnectionLost)) &&
+                         r.text().contains("refused", Qt::CaseInsensitive),
+                     qPrintable(r.text()));
+            const DbError w = failureOf([&] { addGroup(db, 3); });
+            QVERIFY2(w.text().startsWith(errorSentence(DbError::Kind::ConnectionLost)), qPrintable(w.text()));
+        }
+        QVERIFY(pg::cluster().startServer().isEmpty());
+        QCOMPARE(groups(), before);
+        addGroup(db, 4);
+        QCOMPARE(groups(), before + 1);
+        read.open();
+        QCOMPARE(read.value("n").toInt(), before + 1);
+    }
+
+    // The session ends inside a transaction, after its first row: the server drops the whole
+    // transaction, the desk rolls back its side and the next transaction runs on a new session.
+    void sessionEndedInsideATransaction() {
+        QVERIFY(pg::cluster().psql(
+            database_,
+            "CREATE FUNCTION dbo.kes() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN IF NEW.GrupType = 99 "
+            "THEN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); END IF; RETURN NEW; "
+            "END $f$; CREATE TRIGGER kes AFTER INSERT ON dbo.krv_FisGrup FOR EACH ROW EXECUTE FUNCTION "
+            "dbo.kes();"));
+        QTemporaryDir dir;
+        Connection db(dir.path());
+        db.settings().database = pg::cluster().connectionString(database_);
+        db.open();
+        const int before = groups();
+        const DbError lost = failureOf([&] {
+            Transaction t(db);
+            addGroup(db, 5);
+            addGroup(db, 99);
+            t.commit();
+        });
+        QCOMPARE(lost.kind(), DbError::Kind::ConnectionLost);
+        QCOMPARE(groups(), before);
+        {
+            Transaction t(db);
+            addGroup(db, 6);
+            t.commit();
+        }
+        QCOMPARE(groups(), before + 1);
+        QVERIFY(pg::cluster().psql(database_, "DROP TRIGGER kes ON dbo.krv_FisGrup"));
+    }
+
   private:
+    static void addGroup(Connection& db, int type) {
+        Query q(db, "add",
+                {"INSERT INTO dbo.krv_FisGrup (FirmaNo, GrupType, TarihSaat) VALUES (1, :t, GETDATE())"});
+        q.setParam("t", type);
+        q.exec();
+    }
+    int groups() {
+        QString out;
+        if (!pg::cluster().psql(database_, "SELECT count(*) FROM dbo.krv_FisGrup", &out)) return -1;
+        return out.toInt();
+    }
+    template <typename F>
+    static DbError failureOf(F f) {
+        try {
+            f();
+        } catch (const DbError& e) {
+            return e;
+        }
+        return DbError(QStringLiteral("no failure"));
+    }
+
     static int closedPort() {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
