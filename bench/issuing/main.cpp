@@ -142,12 +142,12 @@ void deskFigures(const char* label, const QString& folder, FreeCards& cards, Iss
     TFrm_main w(folder, {});
     startDesk(w);
     // This window's timetable starts every line at noon again: past what was issued before.
-    std::array<int, 10> skip = issued.perLine;
+    std::array<int, 10> ahead = issued.perLine;
     const auto tapNext = [&](int run) {
         const int line = run % 10;
         setClockForTicket(issued.tickets);
-        const Took took = tap(w, line, skip[line], cards.next());
-        skip[line] = 0;
+        const Took took = tap(w, line, ahead[line], cards.next());
+        ahead[line] = 0;
         ++issued.perLine[line];
         ++issued.tickets;
         if (!messages.texts().isEmpty()) fail(QStringLiteral("a message: ") + messages.texts().join(u'|'));
@@ -165,7 +165,7 @@ void deskFigures(const char* label, const QString& folder, FreeCards& cards, Iss
     // The two checks as the desk runs them for a vehicle at the desk and the line's next departure.
     w.qryHatlar().moveTo(0);
     w.HatSec();
-    for (int i = 0; i < skip[0]; ++i) w.btnIleriAClick();
+    for (int i = 0; i < ahead[0]; ++i) w.btnIleriAClick();
     if (!w.qryPlaka().locate(QStringLiteral("CardID"), cards.next())) fail(QStringLiteral("no vehicle"));
     const HatTarifesi& hat = w.tarifeler().hat(w.tarifeler().SeciliHat);
     const QString gidis = hat.KalkisSaati(hat.AktifSefer);

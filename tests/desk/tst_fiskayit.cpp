@@ -337,17 +337,32 @@ class TestFisKayit : public QObject {
     void checksReadThroughIndexes() {
         QFETCH(QStringList, lines);
         QFETCH(QString, index);
-        if (TestDb::onServer()) QSKIP("the embedded database's query plans");
         Masa m;
         QVERIFY(m.kaydet());
-        lines[0].prepend(QStringLiteral("EXPLAIN QUERY PLAN "));
+        const bool server = TestDb::onServer();
+        // The server's planner chooses among indexes by cost, which on a table of a few rows says
+        // little; with sequential scans switched off it still takes one when no index serves the
+        // statement, so there the ticket table must be read through an index.
+        if (server)
+            Query(*m.t.db, QStringLiteral("noseq"), {QStringLiteral("SET enable_seqscan = off")}).exec();
+        lines[0].prepend(server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN "));
         Query q(*m.t.db, QStringLiteral("plan"), lines);
         for (const QString& p : q.paramNames())
-            q.setParam(p, p.startsWith('T') ? QVariant(Clock::now()) : QVariant(1));
+            q.setParam(p, p.startsWith('T') || p.endsWith(QStringLiteral("TS")) ? QVariant(Clock::now())
+                                                                                : QVariant(1));
         q.open();
         QStringList plan;
         for (int r = 0; r < q.recordCount(); ++r)
-            plan << q.value(r, q.columnIndex(QStringLiteral("detail"))).toString();
+            plan << q.value(r, server ? 0 : q.columnIndex(QStringLiteral("detail"))).toString();
+        if (server) {
+            const QString all = plan.join(QStringLiteral("; "));
+            QVERIFY2(
+                all.contains(QRegularExpression(QStringLiteral(
+                    "(Index (Only )?Scan using|Bitmap Index Scan on) \\w+ on krv_tamsel_hareketfisi\\b"))) &&
+                    !all.contains(QStringLiteral("Seq Scan on krv_tamsel_hareketfisi")),
+                qPrintable(all));
+            return;
+        }
         const QString ticketTable =
             plan.filter(QRegularExpression(QStringLiteral("^\\w+ (A|krv_tamsel_hareketfisi)\\b"))).join(';');
         QVERIFY2(ticketTable.startsWith(QStringLiteral("SEARCH")) &&
